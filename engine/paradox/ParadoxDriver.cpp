@@ -1,12 +1,13 @@
 #include "ParadoxDriver.h"
 
-#include "EDBEngineError.h"
+#include "ParadoxConnection.h"
 
 namespace tfx::paradox {
 
-std::unique_ptr<Connection> connect(const QString&, PasswordSource&, bool)
+std::unique_ptr<Connection> connect(const QString& folder, PasswordSource& passwords,
+                                    bool enableBcd)
 {
-    throw EDBEngineError(dbierr::ConnectFailed, QStringLiteral("Paradox driver not built yet"));
+    return std::make_unique<ParadoxConnection>(folder, passwords, enableBcd);
 }
 
 } // namespace tfx::paradox

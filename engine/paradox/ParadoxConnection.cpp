@@ -1,0 +1,291 @@
+#include "ParadoxConnection.h"
+
+#include "EDBEngineError.h"
+#include "ParadoxErrors.h"
+#include "ParadoxIndexCatalog.h"
+#include "ParadoxRecordPatcher.h"
+#include "ParadoxSqlFunctions.h"
+#include "ParadoxTableCursor.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace tfx::paradox {
+
+namespace {
+
+constexpr int keptResultLimit = 16;
+
+QByteArray quotedIdentifier(const QByteArray& name)
+{
+    QByteArray q = name;
+    q.replace('"', "\"\"");
+    return '"' + q + '"';
+}
+
+} // namespace
+
+ParadoxConnection::ParadoxConnection(const QString& folder, PasswordSource& passwords,
+                                     bool enableBcd)
+    : m_folder(folder), m_enableBcd(enableBcd), m_tables(passwords)
+{
+    if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_close_v2(m_db);
+        throw EDBEngineError(dbierr::NotInitialized, message);
+    }
+    registerSqlFunctions(m_db);
+    registerParadoxModule(m_db, this);
+}
+
+ParadoxConnection::~ParadoxConnection()
+{
+    sqlite3_close_v2(m_db);
+}
+
+std::unique_ptr<Cursor> ParadoxConnection::query(const QString& sql)
+{
+    checkFolder();
+    if (auto kept = keptResult(sql))
+        return std::make_unique<ResultCursor>(std::move(kept));
+    const QByteArray utf8 = sql.toUtf8();
+    for (int attempt = 0;; ++attempt) {
+        sqlite3_stmt* statement = prepare(utf8);
+        ++m_generation;
+        m_pendingError = nullptr;
+        m_structureChanged = -1;
+        auto rows = std::make_shared<ResultSet>();
+        const int rc = ResultSet::collect(statement, m_enableBcd, *rows);
+        const bool readOnly = sqlite3_stmt_readonly(statement) != 0;
+        if (rc != SQLITE_DONE) {
+            const QByteArray message = sqlite3_errmsg(m_db);
+            sqlite3_finalize(statement);
+            // A table restructured since it was declared is declared again.
+            if (m_structureChanged >= 0 && attempt < 3) {
+                dropVirtualTable(m_structureChanged);
+                continue;
+            }
+            rethrowPending();
+            throwSqlError(message.constData());
+        }
+        sqlite3_finalize(statement);
+        if (readOnly)
+            keepResult(sql, rows);
+        return std::make_unique<ResultCursor>(std::move(rows));
+    }
+}
+
+std::unique_ptr<Cursor> ParadoxConnection::table(const QString& name,
+                                                 const QStringList& indexFields)
+{
+    checkFolder();
+    const QString path = tablePath(name);
+    const auto data = m_tables.table(path);
+    QStringList wanted;
+    for (const QString& f : indexFields)
+        wanted << f.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    std::vector<quint32> order;
+    if (!wanted.isEmpty()) {
+        const auto index = chooseIndex(indexesOf(path, data->header), data->header, wanted);
+        if (!index) {
+            throw EDBEngineError(
+                dbierr::NoIndex,
+                QStringLiteral("No index for fields '%1'").arg(wanted.join(QLatin1Char(';'))));
+        }
+        // A secondary index orders ties by the primary key, which it stores after its fields.
+        QList<int> fields = index->fields;
+        for (int k = 0; k < data->header.keyFields; ++k) {
+            if (!fields.contains(k))
+                fields << k;
+        }
+        order = orderedRows(*data, fields);
+    }
+    return std::make_unique<TableCursor>(data, std::move(order), m_enableBcd);
+}
+
+void ParadoxConnection::updateRecord(const RecordUpdate& update)
+{
+    checkFolder();
+    const QString path = tablePath(update.table);
+    try {
+        RecordPatcher::apply(path, update, m_tables);
+    } catch (...) {
+        m_tables.forget(path);
+        forgetResultsReading(path);
+        throw;
+    }
+    m_tables.forget(path);
+    forgetResultsReading(path);
+}
+
+QString ParadoxConnection::entryPath(int entry) const
+{
+    return entry >= 0 && size_t(entry) < m_entries.size() ? m_entries[size_t(entry)].path
+                                                          : QString();
+}
+
+std::shared_ptr<const TableData> ParadoxConnection::entryData(int entry)
+{
+    if (entry < 0 || size_t(entry) >= m_entries.size() || m_entries[size_t(entry)].path.isEmpty())
+        throw EDBEngineError(dbierr::NoSuchTable, QStringLiteral("Table does not exist."));
+    Entry& e = m_entries[size_t(entry)];
+    // Checked once per statement: every scan of one statement sees the same table.
+    if (e.generation != m_generation || !e.data) {
+        e.data = m_tables.table(e.path);
+        e.generation = m_generation;
+    }
+    return e.data;
+}
+
+void ParadoxConnection::setPendingError(std::exception_ptr error)
+{
+    if (!m_pendingError)
+        m_pendingError = error;
+}
+
+void ParadoxConnection::setStructureChanged(int entry)
+{
+    m_structureChanged = entry;
+}
+
+void ParadoxConnection::checkFolder() const
+{
+    if (!QFileInfo(m_folder).isDir()) {
+        throw EDBEngineError(
+            {EDBEngineError::Entry{dbierr::DirNoAccess, QStringLiteral("Directory not found.")},
+             EDBEngineError::Entry{dbierr::DirNoAccess, QStringLiteral("Directory: ") +
+                                                            QDir::toNativeSeparators(m_folder)}});
+    }
+}
+
+QString ParadoxConnection::tablePath(const QString& name) const
+{
+    const QDir dir(m_folder);
+    QStringList wanted{name + QStringLiteral(".db")};
+    if (name.endsWith(QStringLiteral(".db"), Qt::CaseInsensitive))
+        wanted << name;
+    const QStringList files = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString& w : wanted) {
+        for (const QString& file : files) {
+            if (file.compare(w, Qt::CaseInsensitive) == 0)
+                return dir.filePath(file);
+        }
+    }
+    throwFileError(dbierr::NoSuchTable, QStringLiteral("Table does not exist."),
+                   dir.filePath(name + QStringLiteral(".DB")));
+}
+
+sqlite3_stmt* ParadoxConnection::prepare(const QByteArray& sql)
+{
+    static const QByteArray noSuchTable = "no such table: ";
+    // Each unknown table gets declared, then the statement is prepared again.
+    for (int attempt = 0; attempt < 256; ++attempt) {
+        sqlite3_stmt* statement = nullptr;
+        m_pendingError = nullptr;
+        const int rc =
+            sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &statement, nullptr);
+        if (rc == SQLITE_OK) {
+            if (!statement)
+                throwSqlError("No SQL statement.");
+            return statement;
+        }
+        const QByteArray message = sqlite3_errmsg(m_db);
+        rethrowPending();
+        if (!message.startsWith(noSuchTable))
+            throwSqlError(message.constData());
+        QByteArray name = message.mid(noSuchTable.size());
+        if (name.startsWith("main."))
+            name = name.mid(5);
+        createVirtualTable(name);
+    }
+    throwSqlError("Too many tables.");
+}
+
+void ParadoxConnection::createVirtualTable(const QByteArray& name)
+{
+    const QString path = tablePath(QString::fromUtf8(name));
+    const int entry = int(m_entries.size());
+    m_entries.push_back(Entry{path, name, nullptr, 0});
+    const QByteArray sql = "CREATE VIRTUAL TABLE main." + quotedIdentifier(name) + " USING " +
+                           moduleName + "(" + QByteArray::number(entry) + ")";
+    m_pendingError = nullptr;
+    char* error = nullptr;
+    if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QByteArray message = error ? error : sqlite3_errmsg(m_db);
+        sqlite3_free(error);
+        m_entries.back().path.clear();
+        rethrowPending();
+        throwSqlError(message.constData());
+    }
+}
+
+void ParadoxConnection::dropVirtualTable(int entry)
+{
+    Entry& e = m_entries[size_t(entry)];
+    const QByteArray sql = "DROP TABLE main." + quotedIdentifier(e.sqlName);
+    sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+    e.path.clear();
+    e.data.reset();
+}
+
+void ParadoxConnection::throwSqlError(const char* message)
+{
+    throw EDBEngineError(dbierr::SqlError, QString::fromUtf8(message));
+}
+
+void ParadoxConnection::rethrowPending()
+{
+    if (m_pendingError) {
+        std::exception_ptr error = m_pendingError;
+        m_pendingError = nullptr;
+        std::rethrow_exception(error);
+    }
+}
+
+std::shared_ptr<const ResultSet> ParadoxConnection::keptResult(const QString& sql)
+{
+    auto it = m_results.find(sql);
+    if (it == m_results.end())
+        return nullptr;
+    for (const auto& [path, version] : it->reads) {
+        const auto now = FileVersion::of(path);
+        if (!now || !(*now == version)) {
+            m_results.erase(it);
+            return nullptr;
+        }
+    }
+    it->lastUse = ++m_useCounter;
+    return it->rows;
+}
+
+void ParadoxConnection::keepResult(const QString& sql, std::shared_ptr<const ResultSet> rows)
+{
+    KeptResult kept{std::move(rows), {}, ++m_useCounter};
+    for (const Entry& e : m_entries) {
+        if (e.generation == m_generation && e.data)
+            kept.reads << qMakePair(e.path, FileVersion{e.data->stamp, e.data->head});
+    }
+    if (m_results.size() >= keptResultLimit && !m_results.contains(sql)) {
+        auto oldest = m_results.begin();
+        for (auto it = m_results.begin(); it != m_results.end(); ++it) {
+            if (it->lastUse < oldest->lastUse)
+                oldest = it;
+        }
+        m_results.erase(oldest);
+    }
+    m_results.insert(sql, std::move(kept));
+}
+
+void ParadoxConnection::forgetResultsReading(const QString& path)
+{
+    for (auto it = m_results.begin(); it != m_results.end();) {
+        bool reads = false;
+        for (const auto& r : it->reads)
+            reads = reads || r.first == path;
+        it = reads ? m_results.erase(it) : std::next(it);
+    }
+}
+
+} // namespace tfx::paradox

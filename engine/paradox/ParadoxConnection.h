@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Connection.h"
+#include "ParadoxResultSet.h"
+#include "ParadoxTableCache.h"
+#include "ParadoxVirtualTable.h"
+#include "PasswordSource.h"
+
+#include <QHash>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tfx::paradox {
+
+// The Paradox tables of one folder as one SQL database: an in-memory SQLite database in which
+// each .DB file becomes a virtual table when a statement first names it. Decoded tables are
+// kept while their files are unchanged, and results while every table they read is unchanged.
+class ParadoxConnection : public Connection, private VirtualTableHost
+{
+public:
+    ParadoxConnection(const QString& folder, PasswordSource& passwords, bool enableBcd);
+    ~ParadoxConnection() override;
+
+    std::unique_ptr<Cursor> query(const QString& sql) override;
+    std::unique_ptr<Cursor> table(const QString& name, const QStringList& indexFields) override;
+    void updateRecord(const RecordUpdate& update) override;
+
+private:
+    struct Entry
+    {
+        QString path;
+        QByteArray sqlName;
+        std::shared_ptr<const TableData> data;
+        quint64 generation = 0;
+    };
+    struct KeptResult
+    {
+        std::shared_ptr<const ResultSet> rows;
+        QList<QPair<QString, FileVersion>> reads;
+        quint64 lastUse = 0;
+    };
+
+    QString entryPath(int entry) const override;
+    std::shared_ptr<const TableData> entryData(int entry) override;
+    void setPendingError(std::exception_ptr error) override;
+    void setStructureChanged(int entry) override;
+
+    void checkFolder() const;
+    QString tablePath(const QString& name) const;
+    sqlite3_stmt* prepare(const QByteArray& sql);
+    void createVirtualTable(const QByteArray& name);
+    void dropVirtualTable(int entry);
+    [[noreturn]] void throwSqlError(const char* message);
+    void rethrowPending();
+    std::shared_ptr<const ResultSet> keptResult(const QString& sql);
+    void keepResult(const QString& sql, std::shared_ptr<const ResultSet> rows);
+    void forgetResultsReading(const QString& path);
+
+    QString m_folder;
+    bool m_enableBcd;
+    TableCache m_tables;
+    sqlite3* m_db = nullptr;
+    std::vector<Entry> m_entries;
+    quint64 m_generation = 0;
+    std::exception_ptr m_pendingError;
+    int m_structureChanged = -1;
+    QHash<QString, KeptResult> m_results;
+    quint64 m_useCounter = 0;
+};
+
+} // namespace tfx::paradox

@@ -1,0 +1,257 @@
+#include "ParadoxHeader.h"
+
+#include "ParadoxErrors.h"
+
+#include <QSet>
+#include <cstring>
+
+namespace tfx::paradox {
+
+namespace {
+
+quint16 u16(const uchar* p)
+{
+    return quint16(p[0] | (p[1] << 8));
+}
+
+qint16 i16(const uchar* p)
+{
+    return qint16(u16(p));
+}
+
+quint32 u32(const uchar* p)
+{
+    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+}
+
+constexpr quint32 longHeaderKeyMarker = 0xFF00FF00;
+
+bool isDataLike(int fileType)
+{
+    return fileType == 0 || fileType == 2 || fileType == 3 || fileType == 5 || fileType == 6 ||
+           fileType == 8;
+}
+
+bool typeFitsKind(int fileType, FileKind kind)
+{
+    switch (kind) {
+    case FileKind::Table:
+        return fileType == 0 || fileType == 2;
+    case FileKind::PrimaryIndex:
+        return fileType == 1;
+    case FileKind::SecondaryData:
+        return fileType == 3 || fileType == 5 || fileType == 6 || fileType == 8;
+    case FileKind::SecondaryTree:
+        return fileType == 4 || fileType == 7;
+    }
+    return false;
+}
+
+// Reads NUL-terminated strings inside [pos, end) of the header, failing on a missing NUL.
+class StringReader
+{
+public:
+    StringReader(const uchar* data, int pos, int end, const QString& path)
+        : m_data(data), m_pos(pos), m_end(end), m_path(path)
+    {}
+
+    QByteArray next()
+    {
+        if (m_pos >= m_end)
+            throwCorruptHeader(m_path);
+        const void* nul = std::memchr(m_data + m_pos, 0, size_t(m_end - m_pos));
+        if (!nul)
+            throwCorruptHeader(m_path);
+        const int len = int(static_cast<const uchar*>(nul) - (m_data + m_pos));
+        QByteArray s(reinterpret_cast<const char*>(m_data + m_pos), len);
+        m_pos += len + 1;
+        return s;
+    }
+
+    int pos() const { return m_pos; }
+
+private:
+    const uchar* m_data;
+    int m_pos;
+    int m_end;
+    const QString& m_path;
+};
+
+} // namespace
+
+int TableHeader::fieldIndex(const QString& name) const
+{
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int claimedHeaderSize(const uchar* data, qsizetype available)
+{
+    return available >= 4 ? u16(data + 2) : 0;
+}
+
+TableHeader parseHeader(const uchar* data, qsizetype available, qint64 fileSize,
+                        const QString& path, FileKind expected)
+{
+    auto fail = [&]() { throwCorruptHeader(path); };
+    if (fileSize < fixedHeaderSize || available < fixedHeaderSize)
+        fail();
+
+    TableHeader h;
+    h.path = path;
+    h.fileSize = fileSize;
+    h.recordSize = u16(data + 0x00);
+    h.headerSize = u16(data + 0x02);
+    h.fileType = data[0x04];
+    const int blockSizeCode = data[0x05];
+    h.numRecords = u32(data + 0x06);
+    h.fileBlocks = u16(data + 0x0C);
+    h.firstBlock = u16(data + 0x0E);
+    h.lastBlock = u16(data + 0x10);
+    h.modifiedFlags1 = data[0x14];
+    h.indexFieldNumber = data[0x15];
+    h.indexRoot = u16(data + 0x1E);
+    h.indexLevels = data[0x20];
+    const int numFields = i16(data + 0x21);
+    h.keyFields = i16(data + 0x23);
+    const quint32 encryption1 = u32(data + 0x25);
+    h.sortOrder = data[0x29];
+    h.modifiedFlags2 = data[0x2A];
+    h.changeCount1 = data[0x2D];
+    h.changeCount2 = data[0x2E];
+    h.writeProtected = data[0x38] != 0;
+    h.version = data[0x39];
+    h.autoInc = u32(data + 0x49);
+    const int usedHeaderBytes = u16(data + 0x51);
+    h.indexFlags = data[0x55];
+
+    if (!typeFitsKind(h.fileType, expected))
+        fail();
+    if (h.version < 3 || h.version > 12)
+        fail();
+    if (blockSizeCode < 1 || blockSizeCode > 32)
+        fail();
+    h.blockSize = blockSizeCode * 1024;
+    if (h.headerSize < fixedHeaderSize || h.headerSize > fileSize || h.headerSize > available)
+        fail();
+    if ((fileSize - h.headerSize) % h.blockSize != 0)
+        fail(); // the last block is cut short
+    const qint64 physical = (fileSize - h.headerSize) / h.blockSize;
+    if (physical > 0xFFFF)
+        fail(); // block numbers are 16-bit
+    h.physicalBlocks = int(physical);
+    if (h.fileBlocks > h.physicalBlocks)
+        fail(); // the file claims blocks it does not have
+    if (h.firstBlock > h.fileBlocks || h.lastBlock > h.fileBlocks)
+        fail();
+    if ((h.firstBlock == 0) != (h.lastBlock == 0))
+        fail();
+    if (numFields < 1 || numFields > 255)
+        fail();
+    if (h.keyFields < 0 || h.keyFields > numFields)
+        fail();
+
+    const bool dataLike = isDataLike(h.fileType);
+    h.longHeader = h.version >= 5 && dataLike;
+    h.key = encryption1;
+    h.keyOffset = 0x25;
+    if (h.longHeader) {
+        if (h.headerSize < 0x78)
+            fail();
+        if (encryption1 == longHeaderKeyMarker) {
+            h.key = u32(data + 0x5C);
+            h.keyOffset = 0x5C;
+        }
+        h.codePage = u16(data + 0x6A);
+    }
+
+    // Descriptors, then the variable part; all of it inside the header.
+    const int base = h.longHeader ? 0x78 : 0x58;
+    const int nameBuffer = h.version >= 0x0C ? 261 : 79;
+    const int limit = h.headerSize;
+    const qint64 descriptorsEnd = base + 2LL * numFields;
+    if (descriptorsEnd > limit)
+        fail();
+    int offset = 0;
+    for (int i = 0; i < numFields; ++i) {
+        const quint8 code = data[base + 2 * i];
+        const quint8 size = data[base + 2 * i + 1];
+        if (!isValidDescriptor(code, size))
+            fail();
+        FieldInfo f;
+        f.type = PxType(code);
+        f.sizeByte = size;
+        f.offset = offset;
+        f.length = storedLength(f.type, size);
+        offset += f.length;
+        h.fields << f;
+    }
+    const int keyExtra = dataLike ? 0 : 6;
+    if (offset + keyExtra != h.recordSize)
+        fail();
+    if (h.recordSize <= 0 || h.recordSize > h.blockSize - 6)
+        fail();
+
+    const qint64 tableNamePos = dataLike ? base + 6LL * numFields + 4 : 0x58 + 2LL * numFields + 4;
+    const qint64 tableNameEnd = tableNamePos + nameBuffer;
+    if (tableNameEnd > limit)
+        fail();
+    {
+        const uchar* tn = data + tableNamePos;
+        const void* nul = std::memchr(tn, 0, size_t(nameBuffer));
+        if (!nul)
+            fail();
+        h.tableName =
+            QByteArray(reinterpret_cast<const char*>(tn), int(static_cast<const uchar*>(nul) - tn));
+    }
+
+    int end = int(tableNameEnd);
+    if (dataLike) {
+        StringReader names(data, end, limit, path);
+        QList<QByteArray> raw;
+        for (int i = 0; i < numFields; ++i)
+            raw << names.next();
+        end = names.pos();
+        if (h.version >= 5) {
+            if (end + 2LL * numFields > limit)
+                fail();
+            for (int i = 0; i < numFields; ++i)
+                h.fieldNumbers << u16(data + end + 2 * i);
+            end += 2 * numFields;
+            StringReader rest(data, end, limit, path);
+            h.sortOrderName = rest.next();
+            if (h.fileType == 6 || h.fileType == 8)
+                h.indexName = rest.next();
+            end = rest.pos();
+        } else {
+            end += 6; // six bytes of unknown use follow the names in 3.x files
+        }
+        h.codec = TextCodec::forTable(h.version, h.codePage, h.sortOrderName);
+        QSet<QString> seen;
+        for (int i = 0; i < numFields; ++i) {
+            const QString name = h.codec.toUnicode(raw[i]);
+            if (name.isEmpty() || seen.contains(name.toCaseFolded()))
+                fail();
+            seen.insert(name.toCaseFolded());
+            h.fields[i].name = name;
+        }
+    } else {
+        if (h.keyFields != 0)
+            fail();
+    }
+    // The header records where its variable part ends: the best single consistency test.
+    if (end > limit || usedHeaderBytes != end)
+        fail();
+
+    if (h.firstBlock == 0 && h.numRecords != 0)
+        fail();
+    // More records than the blocks can hold: the count is damaged, not merely stale.
+    if (qint64(h.numRecords) > qint64(h.fileBlocks) * h.maxRecordsPerBlock())
+        fail();
+    return h;
+}
+
+} // namespace tfx::paradox

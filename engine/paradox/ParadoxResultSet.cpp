@@ -1,0 +1,162 @@
+#include "ParadoxResultSet.h"
+
+#include "ParadoxVirtualTable.h"
+
+#include <QDateTime>
+#include <sqlite3.h>
+
+namespace tfx::paradox {
+
+namespace {
+
+QString textOf(sqlite3_stmt* s, int i)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
+                             sqlite3_column_bytes(s, i));
+}
+
+QByteArray bytesOf(sqlite3_stmt* s, int i)
+{
+    const void* p = sqlite3_column_blob(s, i);
+    return QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(s, i));
+}
+
+// A value of a column whose engine type is known.
+QVariant typedValue(sqlite3_stmt* s, int i, FieldType type)
+{
+    const int kind = sqlite3_column_type(s, i);
+    if (kind == SQLITE_NULL)
+        return {};
+    switch (type) {
+    case FieldType::String:
+    case FieldType::Memo:
+        return textOf(s, i);
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::Word:
+    case FieldType::AutoInc:
+    case FieldType::LargeInt:
+        return QVariant::fromValue(qint64(sqlite3_column_int64(s, i)));
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::BCD:
+        return sqlite3_column_double(s, i);
+    case FieldType::Boolean: {
+        if (kind == SQLITE_INTEGER)
+            return sqlite3_column_int64(s, i) != 0;
+        const QString t = textOf(s, i);
+        if (t == QLatin1String("T"))
+            return true;
+        if (t == QLatin1String("F"))
+            return false;
+        return {};
+    }
+    case FieldType::Date: {
+        const QDate d = QDate::fromString(textOf(s, i), Qt::ISODate);
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case FieldType::Time: {
+        const QTime t = QTime::fromString(textOf(s, i), Qt::ISODateWithMs);
+        return t.isValid() ? QVariant(t) : QVariant();
+    }
+    case FieldType::DateTime: {
+        QString text = textOf(s, i);
+        text.replace(QLatin1Char(' '), QLatin1Char('T'));
+        const QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+        return dt.isValid() ? QVariant(dt) : QVariant();
+    }
+    case FieldType::Bytes:
+    case FieldType::Blob:
+    case FieldType::Graphic:
+        return bytesOf(s, i);
+    case FieldType::Unknown:
+        break;
+    }
+    switch (kind) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue(qint64(sqlite3_column_int64(s, i)));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(s, i);
+    case SQLITE_TEXT:
+        return textOf(s, i);
+    default:
+        return bytesOf(s, i);
+    }
+}
+
+} // namespace
+
+int ResultSet::collect(sqlite3_stmt* statement, bool enableBcd, ResultSet& out)
+{
+    const int n = sqlite3_column_count(statement);
+    out.columns.clear();
+    for (int i = 0; i < n; ++i) {
+        const char* declared = sqlite3_column_decltype(statement, i);
+        out.columns << columnForDeclaredType(QString::fromUtf8(sqlite3_column_name(statement, i)),
+                                             QByteArray(declared ? declared : ""), enableBcd);
+    }
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i)
+            out.cells.push_back(typedValue(statement, i, out.columns[i].type));
+        ++out.rowCount;
+    }
+    // Expression columns: Float if any value is fractional, else Integer; text or bytes as seen.
+    for (int i = 0; i < n; ++i) {
+        Column& c = out.columns[i];
+        if (c.type != FieldType::Unknown)
+            continue;
+        bool anyDouble = false, anyInteger = false, anyText = false, anyBytes = false;
+        for (qsizetype r = 0; r < out.rowCount; ++r) {
+            const QVariant& v = out.cells[size_t(r * n + i)];
+            switch (v.typeId()) {
+            case QMetaType::Double:
+                anyDouble = true;
+                break;
+            case QMetaType::LongLong:
+                anyInteger = true;
+                break;
+            case QMetaType::QString:
+                anyText = true;
+                break;
+            case QMetaType::QByteArray:
+                anyBytes = true;
+                break;
+            default:
+                break;
+            }
+        }
+        if (anyText)
+            c.type = FieldType::String;
+        else if (anyBytes)
+            c.type = FieldType::Bytes;
+        else if (anyInteger && !anyDouble)
+            c.type = FieldType::Integer;
+        else
+            c.type = FieldType::Float;
+        for (qsizetype r = 0; r < out.rowCount; ++r) {
+            QVariant& v = out.cells[size_t(r * n + i)];
+            if (v.isNull())
+                continue;
+            if (c.type == FieldType::Float)
+                v = v.toDouble();
+            else if (c.type == FieldType::String && v.typeId() != QMetaType::QString)
+                v = v.toString();
+        }
+    }
+    return rc;
+}
+
+bool ResultCursor::next(QVariantList& row)
+{
+    if (m_next >= m_rows->rowCount)
+        return false;
+    const qsizetype n = m_rows->columns.size();
+    row.resize(n);
+    for (qsizetype i = 0; i < n; ++i)
+        row[i] = m_rows->cells[size_t(m_next * n + i)];
+    ++m_next;
+    return true;
+}
+
+} // namespace tfx::paradox

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Cursor.h"
+
+#include <memory>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace tfx::paradox {
+
+// The rows of a finished statement, kept so that the same query over unchanged tables can be
+// answered again without running it.
+struct ResultSet
+{
+    QList<Column> columns;
+    std::vector<QVariant> cells; // row by row
+    qsizetype rowCount = 0;
+
+    // Steps `statement` to its end. Columns taken straight from a table carry the table's
+    // types (read back from their declared type); expression columns take theirs from the
+    // values (Integer, Float, String, Bytes). Returns the SQLite result code that ended it.
+    static int collect(sqlite3_stmt* statement, bool enableBcd, ResultSet& out);
+};
+
+// A cursor over a kept result.
+class ResultCursor : public Cursor
+{
+public:
+    explicit ResultCursor(std::shared_ptr<const ResultSet> rows) : m_rows(std::move(rows)) {}
+
+    const QList<Column>& columns() const override { return m_rows->columns; }
+    bool next(QVariantList& row) override;
+
+private:
+    std::shared_ptr<const ResultSet> m_rows;
+    qsizetype m_next = 0;
+};
+
+} // namespace tfx::paradox

@@ -1,0 +1,80 @@
+#include "ParadoxTableCache.h"
+
+#include "EDBEngineError.h"
+#include "ParadoxCipher.h"
+#include "ParadoxTableReader.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tfx::paradox {
+
+std::optional<FileVersion> FileVersion::of(const QString& path)
+{
+    auto file = TableFile::open(path, TableFile::Access::Read, nullptr);
+    if (!file)
+        return std::nullopt;
+    const auto stamp = file->stamp();
+    if (!stamp)
+        return std::nullopt;
+    const qint64 length = qMin<qint64>(stampHeadSize, stamp->size);
+    QByteArray head(qsizetype(length), Qt::Uninitialized);
+    if (length > 0 && !file->readAt(0, head.data(), length))
+        return std::nullopt;
+    return FileVersion{*stamp, head};
+}
+
+std::shared_ptr<const TableData> TableCache::table(const QString& path)
+{
+    const auto kept = m_tables.constFind(path);
+    if (kept != m_tables.cend()) {
+        const auto now = FileVersion::of(path);
+        if (now && *now == FileVersion{(*kept)->stamp, (*kept)->head}) {
+            checkPassword((*kept)->header);
+            return *kept;
+        }
+        m_tables.remove(path);
+    }
+    // The header is checked for the password before any block is decoded.
+    const TableHeader header = TableReader::readHeader(path, FileKind::Table);
+    checkPassword(header);
+    std::shared_ptr<const TableData> fresh = TableReader::read(path);
+    checkPassword(fresh->header); // the file may have changed between the two reads
+    m_tables.insert(path, fresh);
+    return fresh;
+}
+
+bool TableCache::fits(quint32 key, const TableHeader& header) const
+{
+    for (const QString& password : m_passwords.passwords()) {
+        const auto bytes = header.codec.fromUnicode(password);
+        if (passwordChecksum(bytes ? *bytes : password.toLatin1()) == key)
+            return true;
+    }
+    return false;
+}
+
+void TableCache::checkPassword(const TableHeader& header)
+{
+    if (!header.isEncrypted() || m_acceptedKeys.contains(header.key))
+        return;
+    const QString tableName = QFileInfo(header.path).completeBaseName();
+    while (!fits(header.key, header)) {
+        if (!m_passwords.requestPassword(tableName)) {
+            throw EDBEngineError(
+                {EDBEngineError::Entry{dbierr::InvalidPassword,
+                                       QStringLiteral("Invalid password.")},
+                 EDBEngineError::Entry{dbierr::InvalidPassword,
+                                       QStringLiteral("File: ") +
+                                           QDir::toNativeSeparators(header.path)}});
+        }
+    }
+    m_acceptedKeys.insert(header.key);
+}
+
+void TableCache::forget(const QString& path)
+{
+    m_tables.remove(path);
+}
+
+} // namespace tfx::paradox

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ParadoxTableData.h"
+
+#include <memory>
+
+namespace tfx::paradox {
+
+// Reads Paradox files. Encrypted tables are decoded with the key their header carries; the
+// reader does not ask for the password: whoever opens a table for a user checks it first
+// (see ParadoxTableCache).
+class TableReader
+{
+public:
+    // Reads the whole .DB file with one read and decodes every record.
+    static std::shared_ptr<TableData> read(const QString& path);
+    // Decodes the bytes of a whole .DB file.
+    static std::shared_ptr<TableData> decode(const QByteArray& file, const QString& path,
+                                             const FileStamp& stamp = {});
+    // Reads and validates only the header of any Paradox file.
+    static TableHeader readHeader(const QString& path, FileKind kind);
+    // The whole file and the stamp it was read under (read again while it changes under us).
+    static std::pair<QByteArray, FileStamp> readFile(const QString& path);
+};
+
+// Bytes kept from the start of a file to notice a change by its counters.
+constexpr int stampHeadSize = 0x80;
+
+} // namespace tfx::paradox

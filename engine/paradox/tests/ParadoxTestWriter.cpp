@@ -1,0 +1,354 @@
+#include "ParadoxTestWriter.h"
+
+#include "ParadoxCipher.h"
+#include "ParadoxCodePages.h"
+#include "ParadoxTextCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <cstring>
+#include <stdexcept>
+
+namespace tfx::paradox::test {
+
+namespace {
+
+void put16(QByteArray& b, int at, int v)
+{
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char((v >> 8) & 0xFF);
+}
+
+void put32(QByteArray& b, int at, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+int fixedSize(PxType t)
+{
+    switch (t) {
+    case PxType::Short:
+        return 2;
+    case PxType::Date:
+    case PxType::Long:
+    case PxType::Time:
+    case PxType::AutoInc:
+        return 4;
+    case PxType::Money:
+    case PxType::Number:
+    case PxType::Timestamp:
+        return 8;
+    case PxType::Logical:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int sizeByteOf(const TestField& f)
+{
+    return f.size ? f.size : fixedSize(f.type);
+}
+
+TextCodec codecOf(const TestTable& t)
+{
+    return TextCodec::forTable(t.version, t.codePage, t.sortOrderName);
+}
+
+quint32 keyOf(const TestTable& t)
+{
+    return passwordChecksum(t.password);
+}
+
+// The header of a data-like file (.DB or .Xnn/.XGn) with these fields.
+QByteArray buildHeader(const TestTable& t, const QList<TestField>& fields, int fileType,
+                       int recordSize, int blocks, int records, int keyFields,
+                       const QList<int>& fieldNumbers, const QByteArray& indexName, int indexFlags,
+                       int indexFieldNumber)
+{
+    const int n = int(fields.size());
+    const bool longHeader = t.version >= 5;
+    const int base = longHeader ? 0x78 : 0x58;
+    const int nameBuffer = t.version >= 0x0C ? 261 : 79;
+    const TextCodec codec = codecOf(t);
+
+    QByteArray var; // from the descriptors on
+    for (const TestField& f : fields) {
+        var += char(quint8(f.type));
+        var += char(quint8(sizeByteOf(f)));
+    }
+    var += QByteArray(4 + 4 * n, '\x5A'); // in-memory pointers: garbage on disk
+    QByteArray tableName = fileType == 0 || fileType == 2 ? "test.DB" : "test.X";
+    tableName.append(QByteArray(nameBuffer - tableName.size(), '\0'));
+    var += tableName;
+    for (const TestField& f : fields)
+        var += *codec.fromUnicode(f.name) + '\0';
+    if (longHeader) {
+        for (int i = 0; i < n; ++i) {
+            QByteArray num(2, '\0');
+            put16(num, 0, fieldNumbers.value(i, i + 1));
+            var += num;
+        }
+        var += t.sortOrderName + '\0';
+        if (fileType == 6 || fileType == 8)
+            var += indexName + '\0';
+    } else {
+        var += QByteArray(6, '\0');
+    }
+    const int end = base + int(var.size());
+    const int headerSize = ((end + 0x7FF) / 0x800) * 0x800;
+
+    QByteArray h(headerSize, '\0');
+    const quint32 key = keyOf(t);
+    put16(h, 0x00, recordSize);
+    put16(h, 0x02, headerSize);
+    h[0x04] = char(fileType);
+    h[0x05] = char(t.blockSizeCode);
+    put32(h, 0x06, quint32(records));
+    put16(h, 0x0A, blocks);
+    put16(h, 0x0C, blocks);
+    put16(h, 0x0E, blocks ? 1 : 0);
+    put16(h, 0x10, blocks);
+    h[0x15] = char(indexFieldNumber);
+    put16(h, 0x21, n);
+    put16(h, 0x23, keyFields);
+    put32(h, 0x25, longHeader ? (key ? 0xFF00FF00 : 0) : key);
+    h[0x29] = char(t.sortOrderCode);
+    h[0x2D] = char(t.changeCount1);
+    h[0x2E] = char(t.changeCount2);
+    h[0x39] = char(t.version);
+    put16(h, 0x3A, blocks);
+    if (!key) {
+        h[0x3E] = char(0x1F);
+        h[0x3F] = char(0x0F);
+    }
+    put16(h, 0x51, end);
+    h[0x55] = char(indexFlags);
+    if (longHeader) {
+        h[0x56] = char(0x20);
+        put16(h, 0x58, 0x0100 + t.version);
+        put16(h, 0x5A, 0x0100 + t.version);
+        put32(h, 0x5C, key);
+        put16(h, 0x64, n + 1);
+        put16(h, 0x6A, t.codePage);
+    }
+    std::memcpy(h.data() + base, var.constData(), size_t(var.size()));
+    return h;
+}
+
+class MemoBuilder
+{
+public:
+    bool empty() const { return m_mb.isEmpty(); }
+
+    quint32 add(const QByteArray& value, PxType type)
+    {
+        if (m_mb.isEmpty())
+            m_mb = QByteArray(4096, '\0'); // the .MB header, type 0
+        const quint32 offset = quint32(m_mb.size());
+        constexpr int dataStart = 336; // after 12 header bytes and 64 five-byte entries
+        if (type != PxType::Graphic && value.size() <= 4096 - dataStart) {
+            QByteArray block(4096, '\0');
+            block[0] = char(3);
+            const int chunks = int((value.size() + 15) / 16);
+            const int slot = 0x3F;
+            char* e = block.data() + 12 + 5 * slot;
+            e[0] = char(dataStart / 16);
+            e[1] = char(chunks);
+            e[2] = char(1);
+            e[4] = char(value.size() - (chunks - 1) * 16);
+            std::memcpy(block.data() + dataStart, value.constData(), size_t(value.size()));
+            m_mb += block;
+            return offset | quint32(slot);
+        }
+        const QByteArray stored = type == PxType::Graphic ? QByteArray(8, '\0') + value : value;
+        const int units = int((9 + stored.size() + 4095) / 4096);
+        QByteArray block(units * 4096, '\0');
+        block[0] = char(2);
+        put16(block, 1, units);
+        put32(block, 3, quint32(stored.size()));
+        put16(block, 7, 1);
+        std::memcpy(block.data() + 9, stored.constData(), size_t(stored.size()));
+        m_mb += block;
+        return offset | 0xFF;
+    }
+
+    QByteArray bytes(quint32 key) const
+    {
+        QByteArray out = m_mb;
+        if (key)
+            encryptMemo(reinterpret_cast<uchar*>(out.data()), out.size(), key);
+        return out;
+    }
+
+private:
+    QByteArray m_mb;
+};
+
+void encodeField(uchar* d, const TestField& f, int length, const QVariant& v,
+                 const TextCodec& codec, MemoBuilder& memo)
+{
+    std::memset(d, 0, size_t(length));
+    if (v.isNull())
+        return;
+    switch (f.type) {
+    case PxType::Alpha:
+        encodeAlpha(d, length, codec.fromUnicode(v.toString())->left(length));
+        break;
+    case PxType::Short:
+    case PxType::Long:
+    case PxType::AutoInc:
+        encodeInteger(d, length, v.toLongLong());
+        break;
+    case PxType::Number:
+    case PxType::Money:
+        encodeDouble(d, v.toDouble());
+        break;
+    case PxType::BCD:
+        encodeBcd(d, v.toDouble(), f.size);
+        break;
+    case PxType::Date:
+        encodeInteger(d, 4, dateToDayNumber(v.toDate()));
+        break;
+    case PxType::Time:
+        encodeInteger(d, 4, timeToMilliseconds(v.toTime()));
+        break;
+    case PxType::Timestamp:
+        encodeDouble(d, dateTimeToTimestamp(v.toDateTime()));
+        break;
+    case PxType::Logical:
+        encodeLogical(d, v.toBool());
+        break;
+    case PxType::Bytes: {
+        const QByteArray b = v.toByteArray().left(length);
+        std::memcpy(d, b.constData(), size_t(b.size()));
+        break;
+    }
+    case PxType::Memo:
+    case PxType::FmtMemo:
+    case PxType::Blob:
+    case PxType::Ole:
+    case PxType::Graphic: {
+        const QByteArray value =
+            v.typeId() == QMetaType::QString ? *codec.fromUnicode(v.toString()) : v.toByteArray();
+        const int leader = length - 10;
+        std::memcpy(d, value.constData(), size_t(qMin<qsizetype>(leader, value.size())));
+        quint32 locator = 0;
+        quint32 stored = quint32(value.size());
+        if (value.size() > leader) {
+            locator = memo.add(value, f.type);
+            if (f.type == PxType::Graphic)
+                stored += 8;
+        }
+        uchar* tail = d + leader;
+        for (int i = 0; i < 4; ++i) {
+            tail[i] = uchar(locator >> (8 * i));
+            tail[4 + i] = uchar(stored >> (8 * i));
+        }
+        tail[8] = 1;
+        break;
+    }
+    }
+}
+
+} // namespace
+
+BuiltTable buildTable(const TestTable& t)
+{
+    QList<int> lengths;
+    int recordSize = 0;
+    for (const TestField& f : t.fields) {
+        lengths << storedLength(f.type, sizeByteOf(f));
+        recordSize += lengths.back();
+    }
+    const int blockSize = t.blockSizeCode * 1024;
+    const int fit = (blockSize - 6) / recordSize;
+    if (fit < 1)
+        throw std::invalid_argument("test table: a record does not fit in a block");
+    const int perBlock = t.recordsPerBlock ? qMin(t.recordsPerBlock, fit) : fit;
+    const int rows = int(t.rows.size());
+    const int blocks = (rows + perBlock - 1) / perBlock;
+    QByteArray file = buildHeader(t, t.fields, t.keyFields ? 0 : 2, recordSize, blocks, rows,
+                                  t.keyFields, {}, {}, 0, 0);
+    const TextCodec codec = codecOf(t);
+    const quint32 key = keyOf(t);
+    MemoBuilder memo;
+    for (int b = 0; b < blocks; ++b) {
+        QByteArray block(blockSize, '\0');
+        const int first = b * perBlock;
+        const int count = qMin(perBlock, rows - first);
+        put16(block, 0, b + 1 < blocks ? b + 2 : 0);
+        put16(block, 2, b);
+        put16(block, 4, (count - 1) * recordSize);
+        for (int r = 0; r < count; ++r) {
+            auto* rec = reinterpret_cast<uchar*>(block.data()) + 6 + r * recordSize;
+            int offset = 0;
+            for (int c = 0; c < t.fields.size(); ++c) {
+                encodeField(rec + offset, t.fields[c], lengths[c], t.rows[first + r].value(c),
+                            codec, memo);
+                offset += lengths[c];
+            }
+        }
+        if (key)
+            encryptBlock(reinterpret_cast<uchar*>(block.data()), blockSize, key, quint32(b + 1));
+        file += block;
+    }
+    return BuiltTable{file, memo.empty() ? QByteArray() : memo.bytes(key)};
+}
+
+QByteArray buildSecondaryIndex(const TestTable& t, const QList<int>& fieldNumbers,
+                               const QByteArray& indexName, int flags, bool maintained)
+{
+    QList<TestField> fields;
+    QList<int> numbers;
+    for (int number : fieldNumbers) {
+        fields << t.fields[number - 1];
+        numbers << number;
+    }
+    for (int k = 0; k < t.keyFields; ++k) {
+        fields << t.fields[k];
+        numbers << int(fields.size());
+    }
+    fields << TestField{QStringLiteral("Blk Num"), PxType::Short, 2};
+    numbers << int(fields.size());
+    int recordSize = 0;
+    for (const TestField& f : fields)
+        recordSize += storedLength(f.type, sizeByteOf(f));
+    const bool named = !indexName.isEmpty();
+    const int fileType = named ? (maintained ? 8 : 6) : (maintained ? 5 : 3);
+    TestTable plain = t;
+    plain.password.clear();
+    return buildHeader(plain, fields, fileType, recordSize, 0, 0, qMin(2, int(fields.size())),
+                       numbers, indexName, flags, fieldNumbers.value(0));
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write test file");
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read test file");
+    return f.readAll();
+}
+
+void writeTable(const QString& dir, const QString& name, const TestTable& table)
+{
+    const BuiltTable built = buildTable(table);
+    writeFile(QDir(dir).filePath(name + QStringLiteral(".DB")), built.db);
+    if (!built.mb.isEmpty())
+        writeFile(QDir(dir).filePath(name + QStringLiteral(".MB")), built.mb);
+}
+
+QString fixturePath(const QString& relative)
+{
+    return QDir(qEnvironmentVariable("TARIFEX_FIXTURES")).filePath(relative);
+}
+
+} // namespace tfx::paradox::test
