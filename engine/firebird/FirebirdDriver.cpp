@@ -1,12 +1,13 @@
 #include "FirebirdDriver.h"
 
-#include "EDBEngineError.h"
+#include "FirebirdConnection.h"
 
 namespace tfx::firebird {
 
-std::unique_ptr<Connection> connect(const QString&, const QString&, const QString&)
+std::unique_ptr<Connection> connect(const QString& serverName, const QString& user,
+                                    const QString& password)
 {
-    throw EDBEngineError(dbierr::ConnectFailed, QStringLiteral("Firebird driver not built yet"));
+    return std::make_unique<FirebirdConnection>(serverName, user, password);
 }
 
 } // namespace tfx::firebird

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Cursor.h"
+#include "FirebirdSqlda.h"
+#include "FirebirdTransaction.h"
+
+#include <QList>
+#include <QVariant>
+
+namespace tfx::firebird {
+
+// The column an output variable becomes (numbers with decimals are Float, as with the BCD
+// mapping off; whole NUMERICs keep the integer type they are stored in).
+Column columnOf(const XSQLVAR& var);
+
+// Asks the server for text instead of a type this client cannot read.
+void coerceUnreadable(XSQLVAR& var);
+
+// The value of an output variable after a fetch.
+QVariant readValue(const XSQLVAR& var, FirebirdTransaction& transaction);
+
+// A parameter value. A time or timestamp read by us lost its ten-thousandths of a second;
+// `lastOfMillisecond` fills them with 9 to give the top of the millisecond it stands for.
+struct FirebirdParam
+{
+    QVariant value;
+    bool lastOfMillisecond = false;
+};
+
+// Fills the input variables as the server described them, text as Windows-1252.
+void bindParams(FirebirdSqlda& input, const QList<FirebirdParam>& params,
+                FirebirdTransaction& transaction);
+
+} // namespace tfx::firebird

@@ -1,0 +1,5 @@
+#include "TestFirebirdDriver.h"
+
+#include <QTest>
+
+QTEST_GUILESS_MAIN(tfx::TestFirebirdDriver)
