@@ -1,12 +1,13 @@
 #include "OdbcDriver.h"
 
-#include "EDBEngineError.h"
+#include "OdbcConnection.h"
 
 namespace tfx::odbc {
 
-std::unique_ptr<Connection> connect(const QString&, const QString&, const QString&)
+std::unique_ptr<Connection> connect(const QString& dsn, const QString& user,
+                                    const QString& password)
 {
-    throw EDBEngineError(dbierr::ConnectFailed, QStringLiteral("ODBC driver not built yet"));
+    return std::make_unique<OdbcConnection>(dsn, user, password);
 }
 
 } // namespace tfx::odbc

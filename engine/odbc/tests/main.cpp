@@ -1,0 +1,5 @@
+#include "TestOdbcDriver.h"
+
+#include <QTest>
+
+QTEST_GUILESS_MAIN(tfx::TestOdbcDriver)
