@@ -1,0 +1,588 @@
+#include "WmfFile.h"
+
+#include "BitmapAllowance.h"
+#include "DibDecoder.h"
+#include "Exception.h"
+#include "GdiStyle.h"
+#include "Windows1252.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+// libwmf's headers define short macros (U16, OPAQUE, TA_LEFT ...); they come last.
+#include <libwmf/api.h>
+#include <libwmf/defs.h>
+#include <libwmf/ipa.h>
+
+namespace tfx {
+
+namespace {
+
+constexpr quint32 kPlaceableKey = 0x9AC6CDD7;
+
+// What the device layer draws with; libwmf hands it back as API->device_data.
+struct Device
+{
+    QPainter* painter = nullptr;
+    QTransform toTarget; // libwmf device coordinates to the painter's
+    QRectF target;
+    std::optional<QPainterPath> clip;
+    bool clipDirty = true;
+    BitmapAllowance allowance;
+    QHash<QString, double> widths; // string widths of a 1-pixel font, by font and text
+};
+
+Device* deviceOf(wmfAPI* api)
+{
+    return static_cast<Device*>(api->device_data);
+}
+
+QColor colourOf(const wmfRGB& rgb)
+{
+    return QColor(rgb.r, rgb.g, rgb.b);
+}
+
+QPointF pointOf(const wmfD_Coord& c)
+{
+    return QPointF(c.x, c.y);
+}
+
+QString faceOf(const wmfFont* font)
+{
+    return font && font->lfFaceName
+               ? fromWindows1252(font->lfFaceName, qsizetype(std::strlen(font->lfFaceName)))
+               : QString();
+}
+
+QFont fontOf(const wmfFont* font)
+{
+    if (!font)
+        return gdi::font(QString(), 400, false, false, false);
+    return gdi::font(faceOf(font), font->lfWeight, font->lfItalic != 0, font->lfUnderline != 0,
+                     font->lfStrikeOut != 0);
+}
+
+void applyClip(Device& d)
+{
+    QPainter& p = *d.painter;
+    p.setTransform(QTransform());
+    p.setClipRect(d.target, Qt::ReplaceClip);
+    if (d.clip) {
+        p.setTransform(d.toTarget);
+        p.setClipPath(*d.clip, Qt::IntersectClip);
+    }
+    d.clipDirty = false;
+}
+
+// Prepares the painter for a shape with the DC's pen and brush; false when nothing would show.
+bool prepare(Device& d, const wmfDC* dc, bool stroke, bool fill)
+{
+    if (!d.painter || !dc)
+        return false;
+    if (dc->ROPmode == R2_NOP)
+        return false;
+    if (d.clipDirty)
+        applyClip(d);
+    QPainter& p = *d.painter;
+    p.setTransform(d.toTarget);
+    p.setCompositionMode(gdi::mixMode(dc->ROPmode));
+    p.setBackgroundMode(dc->bgmode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
+    p.setBackground(colourOf(dc->bgcolor));
+    QPen pen(Qt::NoPen);
+    if (stroke && dc->pen) {
+        QColor colour = colourOf(dc->pen->lopnColor);
+        if (dc->ROPmode == R2_BLACK)
+            colour = Qt::black;
+        else if (dc->ROPmode == R2_WHITE)
+            colour = Qt::white;
+        const double width = std::min(std::abs(dc->pen->width), 1e6);
+        pen = gdi::pen(dc->pen->lopnStyle, width, colour, false);
+    }
+    p.setPen(pen);
+    QBrush brush(Qt::NoBrush);
+    if (fill && dc->brush) {
+        const wmfBrush* b = dc->brush;
+        if ((b->lbStyle == BS_DIBPATTERN || b->lbStyle == BS_DIBPATTERNPT) && b->bmp.data)
+            brush = QBrush(*static_cast<const QImage*>(b->bmp.data));
+        else
+            brush = gdi::brush(b->lbStyle, colourOf(b->lbColor), b->lbHatch);
+    }
+    p.setBrush(brush);
+    return true;
+}
+
+QPainterPath polygonPath(const wmfD_Coord* pt, unsigned count, bool close)
+{
+    QPainterPath path;
+    if (!pt || count == 0)
+        return path;
+    path.moveTo(pointOf(pt[0]));
+    for (unsigned i = 1; i < count; ++i)
+        path.lineTo(pointOf(pt[i]));
+    if (close)
+        path.closeSubpath();
+    return path;
+}
+
+// Every callback below is called from C: nothing may leave it as an exception.
+template <typename F> void guarded(F&& f)
+{
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+void drawLine(wmfAPI* api, wmfDrawLine_t* line)
+{
+    guarded([&] {
+        Device& d = *deviceOf(api);
+        if (prepare(d, line->dc, true, false))
+            d.painter->drawLine(pointOf(line->from), pointOf(line->to));
+    });
+}
+
+void polyLine(wmfAPI* api, wmfPolyLine_t* poly)
+{
+    guarded([&] {
+        Device& d = *deviceOf(api);
+        if (prepare(d, poly->dc, true, false))
+            d.painter->drawPath(polygonPath(poly->pt, poly->count, false));
+    });
+}
+
+void drawPolygon(wmfAPI* api, wmfPolyLine_t* poly)
+{
+    guarded([&] {
+        Device& d = *deviceOf(api);
+        if (!prepare(d, poly->dc, true, true))
+            return;
+        QPainterPath path = polygonPath(poly->pt, poly->count, true);
+        path.setFillRule(gdi::fillRule(poly->dc->polyfillmode));
+        d.painter->drawPath(path);
+    });
+}
+
+void drawPolyPolygon(wmfAPI* api, wmfPolyPoly_t* poly)
+{
+    guarded([&] {
+        Device& d = *deviceOf(api);
+        if (!poly->pt || !poly->count || !prepare(d, poly->dc, true, true))
+            return;
+        QPainterPath path;
+        path.setFillRule(gdi::fillRule(poly->dc->polyfillmode));
+        for (unsigned i = 0; i < poly->npoly; ++i)
+            path.addPath(polygonPath(poly->pt[i], poly->count[i], true));
+        d.painter->drawPath(path);
+    });
+}
+
+void drawRectangle(wmfAPI* api, wmfDrawRectangle_t* rect)
+{
+    guarded([&] {
+        Device& d = *deviceOf(api);
+        if (!prepare(d, rect->dc, true, true))
+            return;
+        const QRectF box = QRectF(pointOf(rect->TL), pointOf(rect->BR)).normalized();
+        if (rect->width > 0 || rect->height > 0)
+            d.painter->drawRoundedRect(box, std::abs(rect->width) / 2, std::abs(rect->height) / 2);
+        else
+            d.painter->drawRect(box);
+    });
+}
+
+void drawEllipse(wmfAPI* api, wmfDrawArc_t* arc)
+{
+    guarded([&] {
+        Device& d = *deviceOf(api);
+        if (prepare(d, arc->dc, true, true))
+            d.painter->drawEllipse(QRectF(pointOf(arc->TL), pointOf(arc->BR)).normalized());
+    });
+}
+
+// Arcs, chords and pies: start and end are relative to the ellipse's centre.
+void drawArcShape(wmfAPI* api, wmfDrawArc_t* arc, int kind)
+{
+    guarded([&] {
+        Device& d = *deviceOf(api);
+        const QRectF box = QRectF(pointOf(arc->TL), pointOf(arc->BR)).normalized();
+        if (box.width() <= 0 || box.height() <= 0 || !prepare(d, arc->dc, true, kind != 0))
+            return;
+        const double rx = box.width() / 2;
+        const double ry = box.height() / 2;
+        auto angle = [&](const wmfD_Coord& c) {
+            return std::atan2(-c.y / ry, c.x / rx) * 180 / M_PI;
+        };
+        const double start = angle(arc->start);
+        double sweep = angle(arc->end) - start;
+        while (sweep <= 0)
+            sweep += 360;
+        QPainterPath path;
+        if (kind == 2) {
+            path.moveTo(box.center());
+            path.arcTo(box, start, sweep);
+            path.closeSubpath();
+        } else {
+            path.arcMoveTo(box, start);
+            path.arcTo(box, start, sweep);
+            if (kind == 1)
+                path.closeSubpath();
+        }
+        d.painter->drawPath(path);
+    });
+}
+
+void drawArc(wmfAPI* api, wmfDrawArc_t* arc)
+{
+    drawArcShape(api, arc, 0);
+}
+
+void drawChord(wmfAPI* api, wmfDrawArc_t* arc)
+{
+    drawArcShape(api, arc, 1);
+}
+
+void drawPie(wmfAPI* api, wmfDrawArc_t* arc)
+{
+    drawArcShape(api, arc, 2);
+}
+
+void drawPixel(wmfAPI* api, wmfDrawPixel_t* pixel)
+{
+    guarded([&] {
+        Device& d = *deviceOf(api);
+        if (prepare(d, pixel->dc, false, false)) {
+            d.painter->fillRect(
+                QRectF(pixel->pt.x, pixel->pt.y, pixel->pixel_width, pixel->pixel_height),
+                colourOf(pixel->color));
+        }
+    });
+}
+
+void ropDraw(wmfAPI* api, wmfROP_Draw_t* rop)
+{
+    guarded([&] {
+        Device& d = *deviceOf(api);
+        if (!prepare(d, rop->dc, false, true))
+            return;
+        const QRectF box = QRectF(pointOf(rop->TL), pointOf(rop->BR)).normalized();
+        switch (rop->ROP) {
+        case PATCOPY:
+            d.painter->fillRect(box, d.painter->brush());
+            break;
+        case BLACKNESS:
+            d.painter->fillRect(box, Qt::black);
+            break;
+        case WHITENESS:
+            d.painter->fillRect(box, Qt::white);
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void bmpRead(wmfAPI* api, wmfBMP_Read_t* read)
+{
+    read->bmp.data = nullptr;
+    guarded([&] {
+        Device& d = *deviceOf(api);
+        if (!read->buffer || read->length <= 0)
+            return;
+        const ByteView packed(read->buffer, qsizetype(read->length));
+        const DibInfo info = DibDecoder::parseInfo(packed);
+        if (info.width > 0xffff || info.height > 0xffff ||
+            !d.allowance.take(info.width, info.height))
+            return;
+        const QImage image = DibDecoder::decodePixels(info, packed.from(info.infoBytes));
+        read->bmp.width = static_cast<unsigned short>(image.width());
+        read->bmp.height = static_cast<unsigned short>(image.height());
+        read->bmp.data = new QImage(image);
+    });
+}
+
+void bmpFree(wmfAPI*, wmfBMP* bmp)
+{
+    delete static_cast<QImage*>(bmp->data);
+    bmp->data = nullptr;
+}
+
+void bmpDraw(wmfAPI* api, wmfBMP_Draw_t* draw)
+{
+    guarded([&] {
+        Device& d = *deviceOf(api);
+        const auto* image = static_cast<const QImage*>(draw->bmp.data);
+        if (!image || !prepare(d, draw->dc, false, false))
+            return;
+        const QRectF source(draw->crop.x, draw->crop.y, draw->crop.w, draw->crop.h);
+        const QRectF destination(draw->pt.x, draw->pt.y, draw->crop.w * draw->pixel_width,
+                                 draw->crop.h * draw->pixel_height);
+        d.painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        d.painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        d.painter->drawImage(destination, *image, source);
+    });
+}
+
+void drawText(wmfAPI* api, wmfDrawText_t* text)
+{
+    guarded([&] {
+        Device& d = *deviceOf(api);
+        if (!text->str || !text->dc || !prepare(d, text->dc, false, false))
+            return;
+        const wmfFont* font = text->dc->font;
+        QFont qfont = fontOf(font);
+        if (!(text->font_height >= 0.5) || !std::isfinite(text->font_height))
+            return;
+        qfont.setPixelSize(qMax(1, qRound(std::min(text->font_height, 20000.0))));
+        if (std::isfinite(text->font_ratio) && text->font_ratio > 0)
+            qfont.setStretch(qBound(1, qRound(text->font_ratio * 100), 4000));
+        const QString string = fromWindows1252(text->str, qsizetype(std::strlen(text->str)));
+        QPainter& p = *d.painter;
+        p.save();
+        if (text->flags & ETO_OPAQUE) {
+            p.fillRect(QRectF(pointOf(text->TL), pointOf(text->BR)).normalized(),
+                       colourOf(text->dc->bgcolor));
+        }
+        if (text->flags & ETO_CLIPPED)
+            p.setClipRect(QRectF(pointOf(text->TL), pointOf(text->BR)).normalized(),
+                          Qt::IntersectClip);
+        p.translate(pointOf(text->pt));
+        if (font)
+            p.rotate(-font->lfEscapement / 10.0);
+        p.setFont(qfont);
+        const QFontMetricsF metrics(qfont);
+        if (text->dc->bgmode == OPAQUE) {
+            p.fillRect(QRectF(0, -metrics.ascent(), metrics.horizontalAdvance(string),
+                              metrics.ascent() + metrics.descent()),
+                       colourOf(text->dc->bgcolor));
+        }
+        p.setPen(colourOf(text->dc->textcolor));
+        p.setBackgroundMode(Qt::TransparentMode);
+        gdi::drawText(p, QPointF(0, 0), string);
+        p.restore();
+    });
+}
+
+QPainterPath rectsPath(const wmfPolyRectangle_t* rects)
+{
+    QPainterPath path;
+    if (!rects->TL || !rects->BR)
+        return path;
+    for (unsigned i = 0; i < rects->count; ++i)
+        path.addRect(QRectF(pointOf(rects->TL[i]), pointOf(rects->BR[i])).normalized());
+    return path;
+}
+
+void regionClip(wmfAPI* api, wmfPolyRectangle_t* rects)
+{
+    guarded([&] {
+        Device& d = *deviceOf(api);
+        if (rects->count == 0)
+            d.clip.reset();
+        else
+            d.clip = rectsPath(rects).simplified();
+        d.clipDirty = true;
+    });
+}
+
+void regionPaint(wmfAPI* api, wmfPolyRectangle_t* rects)
+{
+    guarded([&] {
+        Device& d = *deviceOf(api);
+        if (prepare(d, rects->dc, false, true))
+            d.painter->fillPath(rectsPath(rects), d.painter->brush());
+    });
+}
+
+void regionFrame(wmfAPI* api, wmfPolyRectangle_t* rects)
+{
+    guarded([&] {
+        Device& d = *deviceOf(api);
+        if (!prepare(d, rects->dc, false, true) || !rects->TL || !rects->BR)
+            return;
+        QPainterPath frame;
+        for (unsigned i = 0; i < rects->count; ++i) {
+            const QRectF outer = QRectF(pointOf(rects->TL[i]), pointOf(rects->BR[i])).normalized();
+            QPainterPath ring;
+            ring.addRect(outer);
+            QPainterPath inner;
+            inner.addRect(
+                outer.adjusted(rects->width, rects->height, -rects->width, -rects->height));
+            frame.addPath(ring.subtracted(inner));
+        }
+        d.painter->fillPath(frame, d.painter->brush());
+    });
+}
+
+void setUpDevice(wmfAPI* api)
+{
+    auto* fr = static_cast<wmfFunctionReference*>(api->function_reference);
+    fr->draw_line = drawLine;
+    fr->poly_line = polyLine;
+    fr->draw_polygon = drawPolygon;
+    fr->draw_polypolygon = drawPolyPolygon;
+    fr->draw_rectangle = drawRectangle;
+    fr->draw_ellipse = drawEllipse;
+    fr->draw_arc = drawArc;
+    fr->draw_chord = drawChord;
+    fr->draw_pie = drawPie;
+    fr->draw_pixel = drawPixel;
+    fr->rop_draw = ropDraw;
+    fr->bmp_read = bmpRead;
+    fr->bmp_free = bmpFree;
+    fr->bmp_draw = bmpDraw;
+    fr->draw_text = drawText;
+    fr->region_clip = regionClip;
+    fr->region_paint = regionPaint;
+    fr->region_frame = regionFrame;
+}
+
+void mapFont(wmfAPI*, wmfFont*) {}
+
+// Width of the text in a font one unit high, which libwmf scales itself.
+float stringWidth(wmfAPI* api, wmfFont* font, char* text)
+{
+    float result = 0;
+    guarded([&] {
+        Device& d = *deviceOf(api);
+        const QString string = fromWindows1252(text, qsizetype(std::strlen(text)));
+        const QString key = faceOf(font) + QChar(0) + QString::number(font ? font->lfWeight : 0) +
+                            QChar(font && font->lfItalic ? 'i' : 'n') + string;
+        auto found = d.widths.constFind(key);
+        if (found == d.widths.constEnd()) {
+            QFont qfont = fontOf(font);
+            qfont.setPixelSize(100);
+            found = d.widths.insert(key, QFontMetricsF(qfont).horizontalAdvance(string) / 100);
+        }
+        result = float(*found);
+    });
+    return result;
+}
+
+wmfFontData g_fontData = {mapFont, stringWidth, nullptr};
+
+// One libwmf instance over the metafile's bytes.
+class Session
+{
+public:
+    Session(const QByteArray& data, Device& device)
+    {
+        wmfAPI_Options options{};
+        options.function = setUpDevice;
+        const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+        if (wmf_lite_create(&m_api, flags, &options) != wmf_E_None) {
+            m_api = nullptr;
+            return;
+        }
+        m_api->device_data = &device;
+        m_api->font_data = &g_fontData;
+        auto* bytes = reinterpret_cast<unsigned char*>(const_cast<char*>(data.constData()));
+        if (wmf_mem_open(m_api, bytes, long(data.size())) != wmf_E_None)
+            return;
+        m_opened = true;
+        m_scanned = wmf_scan(m_api, 0, &m_extent) == wmf_E_None;
+    }
+    ~Session()
+    {
+        if (m_api) {
+            if (m_opened)
+                wmf_mem_close(m_api);
+            wmf_lite_destroy(m_api);
+        }
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    bool scanned() const { return m_api && m_scanned; }
+    wmfAPI* api() const { return m_api; }
+    const wmfD_Rect& extent() const { return m_extent; }
+
+private:
+    wmfAPI* m_api = nullptr;
+    wmfD_Rect m_extent{};
+    bool m_opened = false;
+    bool m_scanned = false;
+};
+
+// Delphi's rounding MulDiv: a * b / c rounded half away from zero.
+qint64 mulDiv(qint64 a, qint64 b, qint64 c)
+{
+    const qint64 product = a * b;
+    const qint64 half = c / 2;
+    return product >= 0 ? (product + half) / c : (product - half) / c;
+}
+
+} // namespace
+
+void WmfFile::checkHeader(ByteView data)
+{
+    const qint64 start = data.contains(0, 4) && data.u32(0) == kPlaceableKey ? 22 : 0;
+    const quint16 type = data.u16(start);
+    const quint16 headerWords = data.u16(start + 2);
+    const qint64 largestRecordWords = data.u32(start + 12);
+    if ((type != 1 && type != 2) || headerWords != 9)
+        throw InvalidPictureData("not a metafile header");
+    // libwmf allocates its record buffer by this claim before reading any record.
+    if (largestRecordWords * 2 > data.size() - start)
+        throw InvalidPictureData("record larger than the file");
+}
+
+WmfFile::Info WmfFile::scan(const QByteArray& data)
+{
+    checkHeader(ByteView(data));
+    Device device;
+    Session session(data, device);
+    if (!session.scanned())
+        throw InvalidPictureData("not a metafile");
+    Info info;
+    const wmfD_Rect& e = session.extent();
+    info.extent = QRectF(QPointF(e.TL.x, e.TL.y), QPointF(e.BR.x, e.BR.y)).normalized();
+    if (!std::isfinite(info.extent.width()) || !std::isfinite(info.extent.height()))
+        throw InvalidPictureData("metafile without extent");
+    const ByteView bytes(data);
+    if (bytes.contains(0, 22) && bytes.u32(0) == kPlaceableKey) {
+        const qint64 inch = bytes.u16(14);
+        if (inch == 0)
+            throw InvalidPictureData("placeable metafile without units");
+        const qint64 width = std::abs(qint64(bytes.i16(10)) - bytes.i16(6));
+        const qint64 height = std::abs(qint64(bytes.i16(12)) - bytes.i16(8));
+        info.size = QSize(int(mulDiv(mulDiv(width, 2540, inch), 96, 2540)),
+                          int(mulDiv(mulDiv(height, 2540, inch), 96, 2540)));
+    } else {
+        unsigned int width = 0;
+        unsigned int height = 0;
+        if (wmf_display_size(session.api(), &width, &height, 96, 96) != wmf_E_None)
+            throw InvalidPictureData("metafile without size");
+        info.size = QSize(int(qMin(width, 1u << 24)), int(qMin(height, 1u << 24)));
+    }
+    return info;
+}
+
+void WmfFile::play(const QByteArray& data, const Info& info, QPainter& painter,
+                   const QRectF& target)
+{
+    if (info.extent.width() <= 0 || info.extent.height() <= 0 || target.isEmpty())
+        return;
+    Device device;
+    device.painter = &painter;
+    device.target = painter.transform().mapRect(target);
+    device.toTarget = QTransform::fromTranslate(-info.extent.left(), -info.extent.top()) *
+                      QTransform::fromScale(target.width() / info.extent.width(),
+                                            target.height() / info.extent.height()) *
+                      QTransform::fromTranslate(target.left(), target.top()) * painter.transform();
+    Session session(data, device);
+    if (!session.scanned())
+        return;
+    painter.save();
+    wmfD_Rect extent{};
+    wmf_play(session.api(), 0, &extent);
+    painter.restore();
+}
+
+} // namespace tfx

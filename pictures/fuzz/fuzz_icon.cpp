@@ -1,0 +1,7 @@
+#include "FuzzPicture.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    tfx::fuzz::exercisePicture(tfx::PictureFormat::Icon, data, size);
+    return 0;
+}
