@@ -1,0 +1,58 @@
+#include "ParadoxBlockChainWriter.h"
+
+#include "Exception.h"
+#include "ParadoxCipher.h"
+
+#include <cstring>
+
+namespace tfx::paradox {
+
+ParadoxBlockChainWriter::ParadoxBlockChainWriter(int blockSize, int recordSize, quint32 key)
+    : m_blockSize(blockSize), m_recordSize(recordSize),
+      m_recordsPerBlock((blockSize - 6) / recordSize), m_key(key)
+{
+    if (m_recordsPerBlock < 1)
+        throw Exception(QStringLiteral("A record of %1 bytes does not fit in a %2-byte block")
+                            .arg(recordSize)
+                            .arg(blockSize));
+}
+
+qint64 ParadoxBlockChainWriter::blocksFor(qint64 records) const
+{
+    return (records + m_recordsPerBlock - 1) / m_recordsPerBlock;
+}
+
+QList<int> ParadoxBlockChainWriter::fullBlocks(qint64 records) const
+{
+    QList<int> counts;
+    for (qint64 left = records; left > 0; left -= m_recordsPerBlock)
+        counts.append(int(qMin<qint64>(left, m_recordsPerBlock)));
+    return counts;
+}
+
+void ParadoxBlockChainWriter::write(QIODevice& out, const uchar* records,
+                                    const QList<int>& recordsPerBlock) const
+{
+    QByteArray block(m_blockSize, '\0');
+    auto* b = reinterpret_cast<uchar*>(block.data());
+    const int blocks = int(recordsPerBlock.size());
+    for (int i = 0; i < blocks; ++i) {
+        const int count = recordsPerBlock[i];
+        const quint16 number = quint16(i + 1);
+        const quint16 next = i + 1 < blocks ? quint16(i + 2) : 0;
+        const quint16 previous = quint16(i);
+        const qint16 lastOffset = qint16((count - 1) * m_recordSize);
+        std::memset(b, 0, size_t(m_blockSize));
+        b[0] = uchar(next), b[1] = uchar(next >> 8);
+        b[2] = uchar(previous), b[3] = uchar(previous >> 8);
+        b[4] = uchar(quint16(lastOffset)), b[5] = uchar(quint16(lastOffset) >> 8);
+        std::memcpy(b + 6, records, size_t(count) * size_t(m_recordSize));
+        records += qsizetype(count) * m_recordSize;
+        if (m_key)
+            encryptBlock(b, m_blockSize, m_key, number);
+        if (out.write(block) != m_blockSize)
+            throw Exception(QStringLiteral("Cannot write a block: %1").arg(out.errorString()));
+    }
+}
+
+} // namespace tfx::paradox
