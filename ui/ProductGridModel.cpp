@@ -26,9 +26,8 @@ ProductGridModel::ProductGridModel(DataSet& dataSet, const RegionalSettings& set
         m_rows = last + 1;
         endInsertRows();
     });
-    connect(&m_dataSet, &DataSet::rowUpdated, this, [this](int row) {
-        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-    });
+    connect(&m_dataSet, &DataSet::rowUpdated, this,
+            [this](int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); });
 }
 
 void ProductGridModel::setColumns(const QList<GridColumn>& columns)
@@ -71,7 +70,8 @@ QVariant ProductGridModel::data(const QModelIndex& index, int role) const
         return Field::displayText(f.def(), m_dataSet.rowValue(index.row(), field), m_settings);
     case Qt::TextAlignmentRole:
         return int((f.isNumeric() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
-    default: return QVariant();
+    default:
+        return QVariant();
     }
 }
 

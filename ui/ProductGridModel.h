@@ -17,8 +17,7 @@ class ProductGridModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    ProductGridModel(DataSet& dataSet, const RegionalSettings& settings,
-                     QObject* parent = nullptr);
+    ProductGridModel(DataSet& dataSet, const RegionalSettings& settings, QObject* parent = nullptr);
 
     DataSet& dataSet() const { return m_dataSet; }
 

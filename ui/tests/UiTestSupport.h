@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace tfx::uitest {
+
+// Writes the sample catalogue into `folder` with the tarifex-sample program; extra arguments go
+// to the program (e.g. --password). Fails the test on error.
+bool generateSampleCatalogue(const QString& folder, const QStringList& extraArguments = {});
+
+// Copies the tables of one catalogue folder into another (pictures stay where Foto points).
+bool copyCatalogueTables(const QString& from, const QString& to);
+
+// Replaces TabelaPrecos by a single price row; tier N is active where percentages[N-1] is set.
+struct TierSetting
+{
+    QString title;
+    std::optional<double> percentage;
+};
+void writePriceTable(const QString& folder, const QList<TierSetting>& tiers);
+
+// The configuration file beside the running executable, naming a Paradox folder.
+void writeConfiguration(const QString& catalogueFolder);
+
+// Runs `trigger`, which opens a modal window; `inspect` sees the modal window once it is up,
+// then it is closed. Returns false if no modal window appeared within the time.
+bool withModalWindow(const std::function<void()>& trigger,
+                     const std::function<void(QWidget*)>& inspect, int timeoutMs = 5000);
+
+} // namespace tfx::uitest
