@@ -28,6 +28,8 @@ fb_password=plumbvise
 pg_user=tarifex
 pg_password=tarifex-pg
 pg_database=loja
+# The login the "MSSQL" profile always uses, with the password a Vorlane.ini may store.
+pg_sa_password=segredo
 odbc_dsn=tarifex_pg
 
 fb_dir=$dir/fb
@@ -237,6 +239,9 @@ postgres_start() {
   if [ -z "$(psql_ -d postgres -tAc "SELECT 1 FROM pg_roles WHERE rolname = '$pg_user'")" ]; then
     psql_ -d postgres -c "CREATE ROLE $pg_user LOGIN PASSWORD '$pg_password'"
   fi
+  if [ -z "$(psql_ -d postgres -tAc "SELECT 1 FROM pg_roles WHERE rolname = 'sa'")" ]; then
+    psql_ -d postgres -c "CREATE ROLE sa LOGIN PASSWORD '$pg_sa_password'"
+  fi
   if [ -z "$(psql_ -d postgres -tAc "SELECT 1 FROM pg_database WHERE datname = '$pg_database'")" ]; then
     psql_ -d postgres -c "CREATE DATABASE $pg_database OWNER $pg_user ENCODING 'UTF8' TEMPLATE template0"
   fi
@@ -292,6 +297,7 @@ write_env() {
       echo "export TARIFEX_ODBC_DSN=$odbc_dsn"
       echo "export TARIFEX_ODBC_USER=$pg_user"
       echo "export TARIFEX_ODBC_PASSWORD='$pg_password'"
+      echo "export TARIFEX_ODBC_SA_PASSWORD='$pg_sa_password'"
       echo "export ODBCSYSINI='$dir'"
       echo "export ODBCINI='$dir/odbc.ini'"
       echo "# psql -h \$TARIFEX_PG_HOST -p \$TARIFEX_PG_PORT -U \$TARIFEX_PG_USER -d \$TARIFEX_PG_DATABASE"

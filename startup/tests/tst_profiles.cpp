@@ -1,10 +1,14 @@
 // The connection profiles that Vorlane.ini selects, and how the engine resolves their lines.
 
 #include "ConnectionProfile.h"
+#include "Cursor.h"
 #include "Database.h"
+#include "EDBEngineError.h"
+#include "PasswordDecoding.h"
 #include "Session.h"
 #include "Settings.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace tfx;
@@ -18,6 +22,8 @@ private slots:
     void profileLines_data();
     void profileLines();
     void linesOverrideOnlyOwnSettings();
+    void connectsThroughVorlaneIni_data();
+    void connectsThroughVorlaneIni();
 };
 
 void TestProfiles::designValues()
@@ -149,6 +155,103 @@ void TestProfiles::linesOverrideOnlyOwnSettings()
     QCOMPARE(db.paramValue("PATH"), QString("/dados"));
     QCOMPARE(db.paramValue("DEFAULT DRIVER"), QString("PARADOX"));
     QCOMPARE(db.paramValue("ENABLE BCD"), QString("TRUE"));
+}
+
+// The stored form of a password in Vorlane.ini: three decimal digits per character.
+static QString storedPassword(const QString& password)
+{
+    QString stored;
+    for (const QChar c : password)
+        stored += QStringLiteral("%1").arg(c.unicode(), 3, 10, QLatin1Char('0'));
+    return stored;
+}
+
+void TestProfiles::connectsThroughVorlaneIni_data()
+{
+    QTest::addColumn<QString>("ini");     // section BDados without its header; %F the fixtures
+    QTest::addColumn<QString>("sql");     // run once connected
+    QTest::addColumn<QString>("message"); // the engine's text; empty: it works; trailing * a prefix
+    QTest::addColumn<QString>("needs");   // the server variable the row needs, if any
+
+    const QString fb = qEnvironmentVariable("TARIFEX_FB_SERVER");
+    const QString dsn = qEnvironmentVariable("TARIFEX_ODBC_DSN");
+    const QString sa = storedPassword(qEnvironmentVariable("TARIFEX_ODBC_SA_PASSWORD"));
+    const QString fbDatabase = fb.mid(fb.indexOf(QLatin1Char(':')) + 1);
+
+    QTest::newRow("Standard") << "Tipo=Standard\nCaminho=%F"
+                              << "SELECT COUNT(*) FROM customer"
+                              << ""
+                              << "";
+    QTest::newRow("Standard, missing folder fails at first use")
+        << "Tipo=Standard\nCaminho=%F/nowhere"
+        << "SELECT COUNT(*) FROM customer"
+        << "*"
+        << "";
+    QTest::newRow("Interbase") << "Tipo=Interbase\nCaminho=" + fb
+                               << "SELECT COUNT(*) FROM RDB$DATABASE"
+                               << ""
+                               << "TARIFEX_FB_SERVER";
+    QTest::newRow("Interbase, no server there")
+        << "Tipo=Interbase\nCaminho=127.0.0.1/1:" + fbDatabase << ""
+        << "Unable to complete network request to host \"127.0.0.1\".*"
+        << "TARIFEX_FB_SERVER";
+    QTest::newRow("MSSQL") << "Tipo=MSSQL\nSenhaBD=Sim\nSenhaCriptografada=" + sa +
+                                  "\nCaminho=" + dsn
+                           << "SELECT 1"
+                           << ""
+                           << "TARIFEX_ODBC_DSN";
+    QTest::newRow("MSSQL, wrong password")
+        << "Tipo=MSSQL\nSenhaBD=Sim\nSenhaCriptografada=" + storedPassword("errada") +
+               "\nCaminho=" + dsn
+        << ""
+        << "*password authentication failed for user \"sa\""
+        << "TARIFEX_ODBC_DSN";
+    QTest::newRow("MSSQL, unknown alias")
+        << "Tipo=MSSQL\nCaminho=NO_SUCH_ALIAS"
+        << ""
+        << "[unixODBC][Driver Manager]Data source name not found and no default driver "
+           "specified"
+        << "TARIFEX_ODBC_DSN";
+}
+
+// Vorlane.ini, its settings, the profile's lines and a real connection, end to end.
+void TestProfiles::connectsThroughVorlaneIni()
+{
+    QFETCH(QString, ini);
+    QFETCH(QString, sql);
+    QFETCH(QString, message);
+    QFETCH(QString, needs);
+    if (!needs.isEmpty() && qEnvironmentVariableIsEmpty(qPrintable(needs)))
+        QSKIP(qPrintable(needs + " is not set: the test servers are not running"));
+
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(qEnvironmentVariable("TARIFEX_FIXTURES") + "/db/CUSTOMER.DB",
+                        dir.filePath("CUSTOMER.DB")));
+    QFile file(dir.filePath("Vorlane.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[BDados]\r\n" + ini.replace("%F", dir.path()).replace("\n", "\r\n").toLatin1());
+    file.close();
+
+    const Settings settings = readSettings(file.fileName(), descriptografarSenha);
+    Database db(Session::defaultSession());
+    setDesignValues(db);
+    QString text;
+    try {
+        buildConnection(db, settings);
+        if (!sql.isEmpty()) {
+            QVariantList row;
+            QVERIFY(db.connection().query(sql)->next(row));
+            QCOMPARE(row.size(), 1);
+        }
+    } catch (const EDBEngineError& e) {
+        text = e.message();
+    }
+    if (message.endsWith(QLatin1Char('*')))
+        QVERIFY2(text.startsWith(message.chopped(1)) && !text.isEmpty(), qPrintable(text));
+    else if (message.startsWith(QLatin1Char('*')))
+        QVERIFY2(text.endsWith(message.mid(1)), qPrintable(text));
+    else
+        QCOMPARE(text, message);
 }
 
 QTEST_GUILESS_MAIN(TestProfiles)
