@@ -24,6 +24,13 @@ if [ -z "${DISPLAY:-}" ]; then
   openbox >/dev/null 2>&1 &
   echo "Tarifex is running on the virtual display $DISPLAY (take a screenshot with: import -display $DISPLAY -window root shot.png)"
 fi
+# Prices show in the workstation's currency format; a machine without regional settings of its
+# own shows the sample as the Brazilian shops it is made for would see it.
+if [ -z "${LC_ALL:-}" ]; then
+  case "${LC_MONETARY:-${LANG:-C}}" in
+  C | C.* | POSIX) export LC_MONETARY=pt_BR.UTF-8 LC_NUMERIC=pt_BR.UTF-8 ;;
+  esac
+fi
 exec_status=0
 "$build/startup/Tarifex" || exec_status=$?
 exit $exec_status
