@@ -30,6 +30,11 @@ public:
     // Puts the next row into `row` (one value per column) and returns true, or returns false
     // at the end. Engine failures while reading raise EDBEngineError.
     virtual bool next(QVariantList& row) = 0;
+
+    // Rows the engine keeps unchanged while the tables they came from are: every cursor over
+    // the same kept rows gives the same non-zero token, so a reader still holding one such
+    // cursor may keep what it built from them. 0 for rows read afresh.
+    virtual quintptr keptRows() const { return 0; }
 };
 
 } // namespace tfx

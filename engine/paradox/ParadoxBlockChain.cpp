@@ -1,19 +1,16 @@
 #include "ParadoxBlockChain.h"
 
-#include "ParadoxCipher.h"
 #include "ParadoxErrors.h"
 
-#include <cstring>
 #include <vector>
 
 namespace tfx::paradox {
 
-void walkBlocks(const TableHeader& h, const uchar* file,
+void walkBlocks(const TableHeader& h, BlockSource& blocks,
                 const std::function<void(const BlockVisit&)>& visit, QStringList* warnings)
 {
     const int usable = qMin(h.fileBlocks, h.physicalBlocks);
     std::vector<bool> visited(size_t(usable) + 1, false);
-    std::vector<uchar> scratch(h.isEncrypted() ? size_t(h.blockSize) : 0);
     const int maxLast = h.blockSize - 6 - h.recordSize;
 
     qint64 total = 0;
@@ -23,12 +20,7 @@ void walkBlocks(const TableHeader& h, const uchar* file,
         if (current < 1 || current > usable || visited[size_t(current)])
             throwCorruptFile(h.path);
         visited[size_t(current)] = true;
-        const uchar* block = file + h.blockOffset(current);
-        if (h.isEncrypted()) {
-            std::memcpy(scratch.data(), block, size_t(h.blockSize));
-            decryptBlock(scratch.data(), h.blockSize, h.key, quint32(current));
-            block = scratch.data();
-        }
+        const uchar* block = blocks.block(current);
         const int next = block[0] | (block[1] << 8);
         const int back = block[2] | (block[3] << 8);
         const int last = qint16(block[4] | (block[5] << 8));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParadoxBlockSource.h"
 #include "ParadoxHeader.h"
 
 #include <QStringList>
@@ -15,11 +16,12 @@ struct BlockVisit
     int count = 0;                // records in the block
 };
 
-// Walks the block chain of a validated header over the bytes of the whole file, in chain order,
-// checking every link: numbers inside the file, no block twice, back links, record counts
-// inside the block. Damage raises "Corrupt file - other than header."; disagreements the walk
-// can settle (record total, last block) are added to `warnings`.
-void walkBlocks(const TableHeader& header, const uchar* file,
+// Walks the block chain of a validated header in chain order, taking each block from `blocks`
+// only once its number has been checked, and checking every link: numbers inside the file, no
+// block twice, back links, record counts inside the block. Damage raises "Corrupt file - other
+// than header."; disagreements the walk can settle (record total, last block) are added to
+// `warnings`.
+void walkBlocks(const TableHeader& header, BlockSource& blocks,
                 const std::function<void(const BlockVisit&)>& visit, QStringList* warnings);
 
 } // namespace tfx::paradox

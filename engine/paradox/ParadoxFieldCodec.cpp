@@ -1,7 +1,7 @@
 #include "ParadoxFieldCodec.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,11 +14,15 @@ constexpr qint64 julianDayOfDayZero = 1721425;
 constexpr qint64 msPerDay = 86400000;
 constexpr int bcdDigits = 32;
 
+// Number text is converted with <charconv>, never printf/strtod: the program runs under the
+// user's locale, whose decimal separator may be a comma.
 double roundToSignificant15(double v)
 {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", v);
-    return std::strtod(buf, nullptr);
+    const auto printed = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    double out = v;
+    std::from_chars(buf, printed.ptr, out);
+    return out;
 }
 
 } // namespace
@@ -231,7 +235,11 @@ bool encodeBcd(uchar* dst, double v, int decimals)
 
     // Digits of `a` with their decimal exponents: rounded to `decimals`, then to 15 significant.
     char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, a);
+    const auto fixed =
+        std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::fixed, decimals);
+    if (fixed.ec != std::errc())
+        return false;
+    *fixed.ptr = 0;
     int sig = 0;
     bool seenNonZero = false;
     for (const char* p = buf; *p; ++p) {
@@ -262,7 +270,9 @@ bool encodeBcd(uchar* dst, double v, int decimals)
                 place(-i, dot[i] - '0');
         }
     } else {
-        std::snprintf(buf, sizeof buf, "%.14e", a);
+        const auto sci =
+            std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, 14);
+        *sci.ptr = 0;
         const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
         int k = 0;
         for (const char* p = buf; *p && *p != 'e'; ++p) {
@@ -288,7 +298,8 @@ std::optional<double> decodeBcd(const uchar* src, int decimals)
     const bool negative = !(src[0] & 0x80);
     char buf[bcdDigits + 4];
     int n = 0;
-    buf[n++] = negative ? '-' : '+';
+    if (negative)
+        buf[n++] = '-';
     const int integerDigits = bcdDigits - decimals;
     bool damaged = false;
     for (int i = 0; i < bcdDigits; ++i) {
@@ -301,8 +312,8 @@ std::optional<double> decodeBcd(const uchar* src, int decimals)
             buf[n++] = '.';
         buf[n++] = damaged ? '0' : char('0' + nib);
     }
-    buf[n] = 0;
-    const double v = std::strtod(buf, nullptr);
+    double v = 0;
+    std::from_chars(buf, buf + n, v);
     return v == 0 ? 0.0 : roundToSignificant15(v);
 }
 

@@ -14,10 +14,12 @@ namespace {
 constexpr int flagCaseInsensitive = 0x01;
 constexpr int flagDescending = 0x10;
 
-// A secondary index: the indexed fields, then the table's key fields, then the block hint.
-IndexDescription describeSecondary(const QString& path, const TableHeader& table)
+} // namespace
+
+// A secondary index holds the indexed fields, then the table's key fields, then the block hint.
+IndexDescription describeSecondaryIndex(const QString& path, const TableHeader& x,
+                                        const TableHeader& table)
 {
-    const TableHeader x = TableReader::readHeader(path, FileKind::SecondaryData);
     const int m = int(x.fields.size()) - 1 - table.keyFields;
     if (m < 1)
         throwCorruptHeader(path);
@@ -45,8 +47,6 @@ IndexDescription describeSecondary(const QString& path, const TableHeader& table
     return d;
 }
 
-} // namespace
-
 QList<IndexDescription> indexesOf(const QString& tablePath, const TableHeader& table)
 {
     QList<IndexDescription> result;
@@ -70,7 +70,9 @@ QList<IndexDescription> indexesOf(const QString& tablePath, const TableHeader& t
         if (candidate.completeBaseName().compare(base, Qt::CaseInsensitive) != 0 ||
             !secondary.match(candidate.suffix()).hasMatch())
             continue;
-        result << describeSecondary(dir.filePath(name), table);
+        const QString path = dir.filePath(name);
+        result << describeSecondaryIndex(
+            path, TableReader::readHeader(path, FileKind::SecondaryData), table);
     }
     return result;
 }

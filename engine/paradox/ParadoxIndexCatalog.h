@@ -25,6 +25,12 @@ struct IndexDescription
 // "Corrupt table/index header." naming that file.
 QList<IndexDescription> indexesOf(const QString& tablePath, const TableHeader& table);
 
+// What the secondary index with the validated header `index` (read from `path`) covers of the
+// table `table`. An index that names fields the table does not have, or with other types,
+// raises "Corrupt table/index header." naming `path`.
+IndexDescription describeSecondaryIndex(const QString& path, const TableHeader& index,
+                                        const TableHeader& table);
+
 // The index to order a table by `fieldNames`: one whose fields are exactly those, or else one
 // whose fields begin with them; descending indexes do not count. nullopt when none fits.
 std::optional<IndexDescription> chooseIndex(const QList<IndexDescription>& indexes,

@@ -5,6 +5,7 @@
 #include "ParadoxCipher.h"
 #include "ParadoxErrors.h"
 #include "ParadoxIndexCatalog.h"
+#include "ParadoxMemoryBlocks.h"
 #include "ParadoxTableCache.h"
 #include "ParadoxTableReader.h"
 
@@ -222,9 +223,9 @@ void RecordPatcher::apply(const QString& path, const RecordUpdate& update, Table
     // Its block and slot.
     int blockNumber = 0, slot = 0;
     qsizetype seen = 0;
-    const auto* data = reinterpret_cast<const uchar*>(bytes->constData());
+    MemoryBlocks blocks(h, reinterpret_cast<const uchar*>(bytes->constData()));
     walkBlocks(
-        h, data,
+        h, blocks,
         [&](const BlockVisit& b) {
             if (blockNumber == 0 && row < seen + b.count) {
                 blockNumber = b.number;
@@ -257,12 +258,23 @@ void RecordPatcher::apply(const QString& path, const RecordUpdate& update, Table
     }
     if (first < 0)
         return; // the field already holds the value
-    if (!file->writeAt(blockStart + first, block.constData() + first, last - first + 1))
+    // A write the system takes only in part (a full disk, a quota) is undone before the error
+    // is raised: the bytes that did arrive go back to what they were.
+    const qint64 at = blockStart + first;
+    const int length = last - first + 1;
+    const char oldCounter = bytes->at(changeCounterOffset);
+    const auto undo = [&] {
+        file->writeAt(at, before + first, length);
+        file->writeAt(changeCounterOffset, &oldCounter, 1);
+        file->flush();
         refuse(dbierr::WriteError, QStringLiteral("Cannot write file."), path);
+    };
+    if (!file->writeAt(at, block.constData() + first, length))
+        undo();
     // Readers that keep blocks in memory notice a change by this counter.
     const char counter = char(uchar(h.changeCount1 + 1));
     if (!file->writeAt(changeCounterOffset, &counter, 1) || !file->flush())
-        refuse(dbierr::WriteError, QStringLiteral("Cannot write file."), path);
+        undo();
 }
 
 } // namespace tfx::paradox

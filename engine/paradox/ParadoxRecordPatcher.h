@@ -17,7 +17,9 @@ public:
     // Raises EDBEngineError, having written nothing, when the record is gone ("Record changed
     // by another user."), the file is read-only, write-protected, awaiting a rebuild or locked
     // by another program, the password does not fit, or the field cannot be patched in place
-    // (memo and BLOB kinds, key fields, fields of a maintained secondary index, AutoInc).
+    // (memo and BLOB kinds, key fields, fields of a maintained secondary index, AutoInc); and
+    // "Cannot write file." when the system refuses the bytes, what part of them arrived having
+    // been put back.
     static void apply(const QString& path, const RecordUpdate& update, TableCache& passwords);
 };
 

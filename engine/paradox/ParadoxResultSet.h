@@ -31,6 +31,7 @@ public:
 
     const QList<Column>& columns() const override { return m_rows->columns; }
     bool next(QVariantList& row) override;
+    quintptr keptRows() const override { return quintptr(m_rows.get()); }
 
 private:
     std::shared_ptr<const ResultSet> m_rows;

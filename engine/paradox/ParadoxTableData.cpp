@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <numeric>
-#include <unordered_map>
 
 namespace tfx::paradox {
 
@@ -110,13 +109,13 @@ QVariant TableData::value(int column, qsizetype row) const
     case PxType::Short:
     case PxType::Long:
     case PxType::AutoInc:
-        return QVariant::fromValue(c.ints[size_t(row)]);
+        return QVariant::fromValue(qint64(c.ints[size_t(row)]));
     case PxType::Logical:
         return QVariant(c.ints[size_t(row)] != 0);
     case PxType::Date:
-        return QVariant(dayNumberToDate(qint32(c.ints[size_t(row)])));
+        return QVariant(dayNumberToDate(c.ints[size_t(row)]));
     case PxType::Time:
-        return QVariant(millisecondsToTime(qint32(c.ints[size_t(row)])));
+        return QVariant(millisecondsToTime(c.ints[size_t(row)]));
     case PxType::Number:
     case PxType::Money:
     case PxType::BCD:
@@ -172,30 +171,14 @@ const std::vector<quint32>& TableData::ascendingOrder(int column) const
             return nullsFirst(a, b, [&](quint32 x, quint32 y) { return c.reals[x] < c.reals[y]; });
         });
         break;
-    case Storage::Text: {
-        // Equal texts are grouped by hashing; only the distinct texts are sorted by collation.
-        std::unordered_map<std::string_view, quint32> groups;
-        std::vector<quint32> groupOf(static_cast<size_t>(rowCount));
-        std::vector<std::string_view> distinct;
-        for (qsizetype r = 0; r < rowCount; ++r) {
-            if (c.nulls[size_t(r)])
-                continue;
-            auto [g, added] = groups.try_emplace(text(column, r), quint32(distinct.size()));
-            if (added)
-                distinct.push_back(g->first);
-            groupOf[size_t(r)] = g->second;
-        }
-        std::vector<quint32> byText(distinct.size());
-        std::iota(byText.begin(), byText.end(), 0u);
-        std::sort(byText.begin(), byText.end(),
-                  [&](quint32 a, quint32 b) { return compareText(distinct[a], distinct[b]) < 0; });
-        std::vector<quint32> rank(distinct.size());
-        for (size_t i = 0; i < byText.size(); ++i)
-            rank[byText[i]] = quint32(i);
-        // Counting sort by rank keeps chain order within a group; NULLs go first.
-        std::vector<quint32> start(distinct.size() + 2, 0);
+    case Storage::Text:
+    case Storage::Bytes: {
+        // Only the distinct values are sorted; rows follow by a counting sort on their value's
+        // rank, which keeps chain order among equal values. NULLs go first.
+        const std::vector<quint32>& rank = valueRanks(column);
+        std::vector<quint32> start(rank.size() + 2, 0);
         for (qsizetype r = 0; r < rowCount; ++r)
-            ++start[c.nulls[size_t(r)] ? 0 : rank[groupOf[size_t(r)]] + 1];
+            ++start[c.nulls[size_t(r)] ? 0 : rank[c.ids[size_t(r)]] + 1];
         quint32 sum = 0;
         for (auto& s : start) {
             const quint32 n = s;
@@ -203,21 +186,61 @@ const std::vector<quint32>& TableData::ascendingOrder(int column) const
             sum += n;
         }
         for (qsizetype r = 0; r < rowCount; ++r) {
-            const size_t slot = c.nulls[size_t(r)] ? 0 : rank[groupOf[size_t(r)]] + 1;
-            order[start[slot]++] = quint32(r);
+            const size_t bucket = c.nulls[size_t(r)] ? 0 : rank[c.ids[size_t(r)]] + 1;
+            order[start[bucket]++] = quint32(r);
         }
         break;
     }
-    case Storage::Bytes:
-        std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
-            return nullsFirst(
-                a, b, [&](quint32 x, quint32 y) { return text(column, x) < text(column, y); });
-        });
-        break;
     case Storage::Blob:
         break; // memo and BLOB values are not ordered
     }
     return m_orders.emplace(column, std::move(order)).first->second;
+}
+
+const std::vector<quint32>& TableData::valueRanks(int column) const
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_ranks.find(column);
+    if (it != m_ranks.end())
+        return it->second;
+
+    const TextDictionary& values = *columns[size_t(column)].values;
+    std::vector<quint32> byValue(values.size());
+    std::iota(byValue.begin(), byValue.end(), 0u);
+    if (storageOf(header.fields[column].type) == Storage::Text) {
+        // The collation of compareText: folded letters, then the exact bytes. Folded UTF-8
+        // compares byte-wise in the order of its folded code points.
+        const FoldedText& folded = foldedValues(column);
+        std::sort(byValue.begin(), byValue.end(), [&](quint32 a, quint32 b) {
+            const int c = folded.at(a).compare(folded.at(b));
+            return c != 0 ? c < 0 : values.at(a) < values.at(b);
+        });
+    } else {
+        std::sort(byValue.begin(), byValue.end(),
+                  [&](quint32 a, quint32 b) { return values.at(a) < values.at(b); });
+    }
+    std::vector<quint32> rank(byValue.size());
+    for (size_t i = 0; i < byValue.size(); ++i)
+        rank[byValue[i]] = quint32(i);
+    return m_ranks.emplace(column, std::move(rank)).first->second;
+}
+
+const FoldedText& TableData::foldedValues(int column) const
+{
+    std::lock_guard lock(m_mutex);
+    auto& slot = m_folded[column];
+    if (!slot) {
+        const TextDictionary& values = *columns[size_t(column)].values;
+        auto folded = std::make_unique<FoldedText>();
+        folded->bytes.reserve(values.byteSize());
+        folded->offsets.reserve(size_t(values.size()) + 1);
+        for (quint32 id = 0; id < values.size(); ++id) {
+            appendFolded(folded->bytes, values.at(id));
+            folded->offsets.push_back(quint32(folded->bytes.size()));
+        }
+        slot = std::move(folded);
+    }
+    return *slot;
 }
 
 } // namespace tfx::paradox
@@ -246,17 +269,15 @@ ColumnData arrange(const ColumnData& c, Storage storage, size_t width,
         break;
     case Storage::Text:
     case Storage::Bytes:
-        out.bytes.reserve(c.bytes.size());
-        out.offsets.reserve(rows.size() + 1);
-        for (quint32 r : rows) {
-            out.bytes.append(c.text(r));
-            out.offsets.push_back(quint32(out.bytes.size()));
-        }
+        out.values = c.values;
+        out.ids.resize(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            out.ids[i] = c.ids[rows[i]];
         break;
     case Storage::Blob:
-        out.bytes.reserve(c.bytes.size());
+        out.blobSlots.reserve(c.blobSlots.size());
         for (quint32 r : rows)
-            out.bytes.append(c.slot(r, width));
+            out.blobSlots.append(c.slot(r, width));
         break;
     }
     return out;
@@ -275,24 +296,6 @@ const ColumnData& TableData::columnInOrder(int orderColumn, int column) const
         slot = std::make_unique<ColumnData>(arrange(columns[size_t(column)],
                                                     storageOf(header.fields[column].type),
                                                     size_t(header.fields[column].length), rows));
-    }
-    return *slot;
-}
-
-const FoldedText& TableData::foldedInOrder(int orderColumn, int column) const
-{
-    std::lock_guard lock(m_mutex);
-    auto& slot = m_folded[{orderColumn, column}];
-    if (!slot) {
-        const ColumnData& c = columnInOrder(orderColumn, column);
-        auto folded = std::make_unique<FoldedText>();
-        folded->bytes.reserve(c.bytes.size());
-        folded->offsets.reserve(size_t(rowCount) + 1);
-        for (qsizetype i = 0; i < rowCount; ++i) {
-            appendFolded(folded->bytes, c.text(size_t(i)));
-            folded->offsets.push_back(quint32(folded->bytes.size()));
-        }
-        slot = std::move(folded);
     }
     return *slot;
 }

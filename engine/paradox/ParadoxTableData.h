@@ -2,6 +2,7 @@
 
 #include "ParadoxFile.h"
 #include "ParadoxHeader.h"
+#include "ParadoxTextDictionary.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -21,8 +22,8 @@ enum class Storage
 {
     Integer, // Short, Long, AutoInc, Logical (0/1), Date (day number), Time (ms)
     Real,    // Number, Money, BCD, Timestamp (ms)
-    Text,    // Alpha, as UTF-8
-    Bytes,   // Bytes, raw
+    Text,    // Alpha, as UTF-8 in a dictionary of distinct values
+    Bytes,   // Bytes, raw, in a dictionary of distinct values
     Blob,    // memo and BLOB kinds: the raw record slot (leader + descriptor)
 };
 Storage storageOf(PxType type);
@@ -31,31 +32,29 @@ Storage storageOf(PxType type);
 struct ColumnData
 {
     std::vector<quint8> nulls; // 1 = NULL
-    std::vector<qint64> ints;
+    std::vector<qint32> ints;  // every integer kind fits 32 bits
     std::vector<double> reals;
-    std::string bytes;               // Text/Bytes values back to back; Blob slots of fixed width
-    std::vector<quint32> offsets{0}; // Text/Bytes: value i is [offsets[i], offsets[i + 1])
+    std::vector<quint32> ids;               // Text/Bytes: each row's value in `values`
+    std::shared_ptr<TextDictionary> values; // Text/Bytes; shared by rearranged copies
+    std::string blobSlots;                  // Blob: the record slots of the field, back to back
 
     bool isNull(size_t i) const { return nulls[i] != 0; }
-    std::string_view text(size_t i) const
-    {
-        return std::string_view(bytes.data() + offsets[i], offsets[i + 1] - offsets[i]);
-    }
+    std::string_view text(size_t i) const { return values->at(ids[i]); }
     std::string_view slot(size_t i, size_t width) const
     {
-        return std::string_view(bytes.data() + i * width, width);
+        return std::string_view(blobSlots.data() + i * width, width);
     }
 };
 
-// The text of a column folded for LIKE (see appendFolded), value by value.
+// The distinct values of a text column folded for LIKE and ordering (see appendFolded), by id.
 struct FoldedText
 {
     std::string bytes;
     std::vector<quint32> offsets{0};
 
-    std::string_view at(size_t i) const
+    std::string_view at(size_t id) const
     {
-        return std::string_view(bytes.data() + offsets[i], offsets[i + 1] - offsets[i]);
+        return std::string_view(bytes.data() + offsets[id], offsets[id + 1] - offsets[id]);
     }
 };
 
@@ -82,22 +81,25 @@ public:
     // The value as a cursor hands it out (see Cursor.h).
     QVariant value(int column, qsizetype row) const;
 
-    // Rows in ascending order of `column`: NULL first, text by the engine's collation. Built
-    // on first use and kept with the data.
+    // Rows in ascending order of `column`: NULL first, text by the engine's collation, equal
+    // values in chain order. Built on first use and kept with the data.
     const std::vector<quint32>& ascendingOrder(int column) const;
+    // The position of each distinct value of a text or bytes column in ascending order, by id.
+    const std::vector<quint32>& valueRanks(int column) const;
+    // The distinct values of a text column folded, by id. Built on first use and kept.
+    const FoldedText& foldedValues(int column) const;
 
     // The values of `column` rearranged into the ascending order of `orderColumn` (the chain
     // order for -1), so that a scan in that order reads memory front to back. Built on first
     // use and kept.
     const ColumnData& columnInOrder(int orderColumn, int column) const;
-    // The folded text of a text column in the same arrangement.
-    const FoldedText& foldedInOrder(int orderColumn, int column) const;
 
 private:
     mutable std::recursive_mutex m_mutex;
     mutable std::map<int, std::vector<quint32>> m_orders;
+    mutable std::map<int, std::vector<quint32>> m_ranks;
+    mutable std::map<int, std::unique_ptr<FoldedText>> m_folded;
     mutable std::map<std::pair<int, int>, std::unique_ptr<ColumnData>> m_arranged;
-    mutable std::map<std::pair<int, int>, std::unique_ptr<FoldedText>> m_folded;
     mutable std::shared_ptr<MemoFile> m_memo;
     mutable bool m_memoOpened = false;
 };

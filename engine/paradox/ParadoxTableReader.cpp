@@ -3,6 +3,8 @@
 #include "EDBEngineError.h"
 #include "ParadoxBlockChain.h"
 #include "ParadoxErrors.h"
+#include "ParadoxFileBlocks.h"
+#include "ParadoxMemoryBlocks.h"
 
 #include <QtEndian>
 #include <cmath>
@@ -82,7 +84,7 @@ private:
         const uchar* p = records + f.offset;
         col.nulls.resize(first + size_t(count));
         quint8* nulls = col.nulls.data() + first;
-        qint64* ints = nullptr;
+        qint32* ints = nullptr;
         double* reals = nullptr;
         switch (storageOf(f.type)) {
         case Storage::Integer:
@@ -101,7 +103,7 @@ private:
             for (int r = 0; r < count; ++r, p += rs) {
                 const quint32 u = be16(p);
                 nulls[r] = u == 0;
-                ints[r] = qint64(u) - 0x8000;
+                ints[r] = qint32(qint64(u) - 0x8000);
             }
             break;
         case PxType::Long:
@@ -109,7 +111,7 @@ private:
             for (int r = 0; r < count; ++r, p += rs) {
                 const quint32 u = be32(p);
                 nulls[r] = u == 0;
-                ints[r] = qint64(u) - 0x80000000LL;
+                ints[r] = qint32(qint64(u) - 0x80000000LL);
             }
             break;
         case PxType::Date:
@@ -117,7 +119,7 @@ private:
                 const qint64 day = qint64(be32(p)) - 0x80000000LL;
                 const bool valid = be32(p) != 0 && day >= 1 && day <= lastDayNumber;
                 nulls[r] = !valid;
-                ints[r] = valid ? day : 0;
+                ints[r] = valid ? qint32(day) : 0;
             }
             break;
         case PxType::Time:
@@ -125,7 +127,7 @@ private:
                 const qint64 ms = qint64(be32(p)) - 0x80000000LL;
                 const bool valid = be32(p) != 0 && ms >= 0 && ms < msPerDay;
                 nulls[r] = !valid;
-                ints[r] = valid ? ms : 0;
+                ints[r] = valid ? qint32(ms) : 0;
             }
             break;
         case PxType::Logical:
@@ -161,28 +163,56 @@ private:
                 reals[r] = v ? *v : 0.0;
             }
             break;
-        case PxType::Alpha:
-            col.offsets.reserve(first + size_t(count) + 1);
+        case PxType::Alpha: {
+            quint32* ids = growIds(col, first, count);
+            TextDictionary& values = *col.values;
+            // First the block's texts, each looked up ahead; then their ids, by then mostly
+            // in the cache. A row repeating the value before it (a flag, a unit) is not
+            // looked up again.
+            m_scratch.clear();
+            m_texts.clear();
+            const uchar* last = nullptr;
+            size_t lastLength = 0;
             for (int r = 0; r < count; ++r, p += rs) {
-                int len = 0;
-                while (len < f.length && p[len])
-                    ++len;
-                nulls[r] = len == 0;
-                m_header.codec.appendUtf8(col.bytes, p, len);
-                col.offsets.push_back(quint32(col.bytes.size()));
+                const void* nul = std::memchr(p, 0, size_t(f.length));
+                const size_t length = nul ? size_t(static_cast<const uchar*>(nul) - p) : f.length;
+                nulls[r] = length == 0;
+                if (last && length == lastLength && std::memcmp(p, last, length) == 0) {
+                    m_texts.push_back(PendingText{0, 0, {}, true});
+                    continue;
+                }
+                const size_t start = m_scratch.size();
+                m_header.codec.appendUtf8(m_scratch, p, qsizetype(length));
+                const std::string_view text(m_scratch.data() + start, m_scratch.size() - start);
+                const TextDictionary::Probe probe = TextDictionary::probeOf(text);
+                values.prefetch(probe);
+                m_texts.push_back(PendingText{start, m_scratch.size() - start, probe, false});
+                last = p;
+                lastLength = length;
             }
-            checkArena(col);
+            quint32 id = 0;
+            for (int r = 0; r < count; ++r) {
+                const PendingText& t = m_texts[size_t(r)];
+                if (!t.repeat)
+                    id = values.intern(std::string_view(m_scratch.data() + t.start, t.length),
+                                       t.probe);
+                ids[r] = id;
+            }
+            checkSize(values);
             break;
-        case PxType::Bytes:
+        }
+        case PxType::Bytes: {
+            quint32* ids = growIds(col, first, count);
+            TextDictionary& values = *col.values;
             for (int r = 0; r < count; ++r, p += rs) {
                 const bool null = isAllZero(p, f.length);
                 nulls[r] = null;
-                if (!null)
-                    col.bytes.append(reinterpret_cast<const char*>(p), size_t(f.length));
-                col.offsets.push_back(quint32(col.bytes.size()));
+                ids[r] = values.intern(std::string_view(reinterpret_cast<const char*>(p),
+                                                        null ? 0 : size_t(f.length)));
             }
-            checkArena(col);
+            checkSize(values);
             break;
+        }
         case PxType::Memo:
         case PxType::Blob:
         case PxType::FmtMemo:
@@ -193,57 +223,46 @@ private:
                 const quint32 length = quint32(d[4]) | (quint32(d[5]) << 8) |
                                        (quint32(d[6]) << 16) | (quint32(d[7]) << 24);
                 nulls[r] = length == 0;
-                col.bytes.append(reinterpret_cast<const char*>(p), size_t(f.length));
+                col.blobSlots.append(reinterpret_cast<const char*>(p), size_t(f.length));
             }
             break;
         }
     }
 
-    // Offsets are 32-bit: a column whose text passes 4 GiB cannot be held.
-    void checkArena(const ColumnData& col)
+    static quint32* growIds(ColumnData& col, size_t first, int count)
     {
-        if (col.bytes.size() > 0xFFFFFF00u)
+        col.ids.resize(first + size_t(count));
+        return col.ids.data() + first;
+    }
+
+    // Offsets are 32-bit, and folding may lengthen text: a column whose distinct text passes
+    // 2 GiB cannot be held.
+    void checkSize(const TextDictionary& values)
+    {
+        if (values.byteSize() > 0x7FFFFFFFu)
             throwFileError(dbierr::ReadError, QStringLiteral("Table too large."), m_header.path);
     }
 
+    // A text of the block being decoded: its bytes in m_scratch, or the same as the row before.
+    struct PendingText
+    {
+        size_t start;
+        size_t length;
+        TextDictionary::Probe probe;
+        bool repeat;
+    };
+
     TableData& m_table;
     const TableHeader& m_header;
+    std::string m_scratch;
+    std::vector<PendingText> m_texts;
 };
 
-} // namespace
-
-std::pair<QByteArray, FileStamp> TableReader::readFile(const QString& path)
+// A table whose header has been read and validated, its records taken from `blocks`.
+std::shared_ptr<TableData> decodeRecords(const TableHeader& header, BlockSource& blocks)
 {
-    TableFile::OpenError error = TableFile::OpenError::None;
-    auto file = TableFile::open(path, TableFile::Access::Read, &error);
-    if (!file)
-        throwOpenError(error, path);
-    // A file written while we read it is read again, a few times at most.
-    for (int attempt = 0;; ++attempt) {
-        const auto before = file->stamp();
-        auto data = file->readAll();
-        const auto after = file->stamp();
-        if (!before || !data || !after)
-            throwFileError(dbierr::ReadError, QStringLiteral("Cannot read file."), path);
-        if ((*before == *after && data->size() == after->size) || attempt == 4)
-            return {*data, *before};
-    }
-}
-
-std::shared_ptr<TableData> TableReader::read(const QString& path)
-{
-    auto [bytes, stamp] = readFile(path);
-    return decode(bytes, path, stamp);
-}
-
-std::shared_ptr<TableData> TableReader::decode(const QByteArray& file, const QString& path,
-                                               const FileStamp& stamp)
-{
-    const auto* data = reinterpret_cast<const uchar*>(file.constData());
     auto table = std::make_shared<TableData>();
-    table->header = parseHeader(data, file.size(), file.size(), path, FileKind::Table);
-    table->stamp = stamp;
-    table->head = file.left(stampHeadSize);
+    table->header = header;
     const TableHeader& h = table->header;
 
     // Room for the records the blocks can hold, never more than the header promises.
@@ -262,42 +281,102 @@ std::shared_ptr<TableData> TableReader::decode(const QByteArray& file, const QSt
             break;
         case Storage::Text:
         case Storage::Bytes:
-            col.offsets.reserve(expected + 1);
-            col.bytes.reserve(expected * size_t(qMin(h.fields[c].length, 16)));
+            col.values = std::make_shared<TextDictionary>();
+            col.ids.reserve(expected);
             break;
         case Storage::Blob:
-            col.bytes.reserve(expected * size_t(h.fields[c].length));
+            col.blobSlots.reserve(expected * size_t(h.fields[c].length));
             break;
         }
     }
     BlockDecoder decoder(*table);
     walkBlocks(
-        h, data, [&](const BlockVisit& b) { decoder.decode(b); }, &table->warnings);
+        h, blocks, [&](const BlockVisit& b) { decoder.decode(b); }, &table->warnings);
     return table;
 }
 
-TableHeader TableReader::readHeader(const QString& path, FileKind kind)
+// The first bytes of a file: its whole header, and at least the bytes a stamp keeps.
+QByteArray readHead(const TableFile& file, qint64 fileSize, const QString& path)
+{
+    QByteArray fixed(fixedHeaderSize, Qt::Uninitialized);
+    if (fileSize < fixedHeaderSize)
+        throwCorruptHeader(path);
+    if (!file.readAt(0, fixed.data(), fixedHeaderSize))
+        throwFileError(dbierr::ReadError, QStringLiteral("Cannot read file."), path);
+    const int claimed =
+        claimedHeaderSize(reinterpret_cast<const uchar*>(fixed.constData()), fixed.size());
+    const qint64 length =
+        qMin(qMax<qint64>(qMax(fixedHeaderSize, stampHeadSize), claimed), fileSize);
+    QByteArray head(qsizetype(length), Qt::Uninitialized);
+    if (!file.readAt(0, head.data(), length))
+        throwFileError(dbierr::ReadError, QStringLiteral("Cannot read file."), path);
+    return head;
+}
+
+std::unique_ptr<TableFile> openForReading(const QString& path)
 {
     TableFile::OpenError error = TableFile::OpenError::None;
     auto file = TableFile::open(path, TableFile::Access::Read, &error);
     if (!file)
         throwOpenError(error, path);
-    const auto stamp = file->stamp();
+    return file;
+}
+
+FileStamp stampOf(const TableFile& file, const QString& path)
+{
+    const auto stamp = file.stamp();
     if (!stamp)
         throwFileError(dbierr::ReadError, QStringLiteral("Cannot read file."), path);
-    if (stamp->size < fixedHeaderSize)
-        throwCorruptHeader(path);
-    QByteArray fixed(fixedHeaderSize, Qt::Uninitialized);
-    if (!file->readAt(0, fixed.data(), fixedHeaderSize))
-        throwFileError(dbierr::ReadError, QStringLiteral("Cannot read file."), path);
-    const int claimed =
-        claimedHeaderSize(reinterpret_cast<const uchar*>(fixed.constData()), fixed.size());
-    const qint64 length = qBound(qint64(fixedHeaderSize), qint64(claimed), stamp->size);
-    QByteArray head(qsizetype(length), Qt::Uninitialized);
-    if (!file->readAt(0, head.data(), length))
-        throwFileError(dbierr::ReadError, QStringLiteral("Cannot read file."), path);
-    return parseHeader(reinterpret_cast<const uchar*>(head.constData()), head.size(), stamp->size,
-                       path, kind);
+    return *stamp;
+}
+
+} // namespace
+
+std::shared_ptr<TableData> TableReader::read(const QString& path)
+{
+    const auto file = openForReading(path);
+    // A file written while we read it is read again, a few times at most; what it gave
+    // meanwhile (a damaged-looking block, a short read) counts only once it stands still.
+    for (int attempt = 0;; ++attempt) {
+        const FileStamp before = stampOf(*file, path);
+        const bool lastAttempt = attempt == 4;
+        try {
+            const QByteArray head = readHead(*file, before.size, path);
+            const TableHeader header = parseHeader(reinterpret_cast<const uchar*>(head.constData()),
+                                                   head.size(), before.size, path, FileKind::Table);
+            FileBlocks blocks(header, *file);
+            auto table = decodeRecords(header, blocks);
+            if (lastAttempt || stampOf(*file, path) == before) {
+                table->stamp = before;
+                table->head = head.left(stampHeadSize);
+                return table;
+            }
+        } catch (const EDBEngineError&) {
+            if (lastAttempt || stampOf(*file, path) == before)
+                throw;
+        }
+    }
+}
+
+std::shared_ptr<TableData> TableReader::decode(const QByteArray& file, const QString& path,
+                                               const FileStamp& stamp)
+{
+    const auto* data = reinterpret_cast<const uchar*>(file.constData());
+    const TableHeader header = parseHeader(data, file.size(), file.size(), path, FileKind::Table);
+    MemoryBlocks blocks(header, data);
+    auto table = decodeRecords(header, blocks);
+    table->stamp = stamp;
+    table->head = file.left(stampHeadSize);
+    return table;
+}
+
+TableHeader TableReader::readHeader(const QString& path, FileKind kind)
+{
+    const auto file = openForReading(path);
+    const qint64 size = stampOf(*file, path).size;
+    const QByteArray head = readHead(*file, size, path);
+    return parseHeader(reinterpret_cast<const uchar*>(head.constData()), head.size(), size, path,
+                       kind);
 }
 
 } // namespace tfx::paradox

@@ -12,15 +12,14 @@ namespace tfx::paradox {
 class TableReader
 {
 public:
-    // Reads the whole .DB file with one read and decodes every record.
+    // Reads a .DB file and decodes every record, taking the blocks from the file as the chain
+    // reaches them (the whole file is never held). A file that changes meanwhile is read again.
     static std::shared_ptr<TableData> read(const QString& path);
     // Decodes the bytes of a whole .DB file.
     static std::shared_ptr<TableData> decode(const QByteArray& file, const QString& path,
                                              const FileStamp& stamp = {});
     // Reads and validates only the header of any Paradox file.
     static TableHeader readHeader(const QString& path, FileKind kind);
-    // The whole file and the stamp it was read under (read again while it changes under us).
-    static std::pair<QByteArray, FileStamp> readFile(const QString& path);
 };
 
 // Bytes kept from the start of a file to notice a change by its counters.

@@ -117,6 +117,19 @@ int xDisconnect(sqlite3_vtab* base)
     return SQLITE_OK;
 }
 
+bool fewRowsLeft(const sqlite3_index_info* info, int orderColumn)
+{
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto& c = info->aConstraint[i];
+        if (info->aConstraintUsage[i].argvIndex == 0)
+            continue;
+        if (c.op == SQLITE_INDEX_CONSTRAINT_LIKE ||
+            (c.op == SQLITE_INDEX_CONSTRAINT_EQ && c.iColumn == orderColumn))
+            return true;
+    }
+    return false;
+}
+
 int xBestIndex(sqlite3_vtab* base, sqlite3_index_info* info)
 {
     auto* vtab = reinterpret_cast<VTab*>(base);
@@ -149,8 +162,11 @@ int xBestIndex(sqlite3_vtab* base, sqlite3_index_info* info)
         equalities += kind + QByteArray::number(c.iColumn);
         rows /= 10;
     }
+    // The table is handed out in the order asked for, unless a constraint of the plan is likely
+    // to leave few rows (LIKE, or equality on the ordered column): SQLite sorts those faster than
+    // the whole table is ordered.
     int idxNum = 0;
-    if (info->nOrderBy == 1) {
+    if (info->nOrderBy == 1 && !fewRowsLeft(info, info->aOrderBy[0].iColumn)) {
         const int column = info->aOrderBy[0].iColumn;
         if (column >= 0 && column < fields.size() && orderable(fields[column].type)) {
             idxNum = (column + 1) | (info->aOrderBy[0].desc ? descendingBit : 0);
@@ -220,11 +236,13 @@ void keepEqual(VCursor& cursor, int column, sqlite3_value* value)
     const std::string_view wanted = textValue(value);
     if (t.header.fields[column].type == PxType::Logical) {
         const bool valid = type == SQLITE_TEXT && (wanted == "T" || wanted == "F");
-        const qint64 truth = wanted == "T" ? 1 : 0;
+        const qint32 truth = wanted == "T" ? 1 : 0;
         narrow(cursor, [&](quint32 p) { return valid && !c.isNull(p) && c.ints[p] == truth; });
         return;
     }
-    narrow(cursor, [&](quint32 p) { return !c.isNull(p) && c.text(p) == wanted; });
+    // Equal texts share their id.
+    const std::optional<quint32> id = c.values->find(wanted);
+    narrow(cursor, [&](quint32 p) { return id && !c.isNull(p) && c.ids[p] == *id; });
 }
 
 void keepLike(VCursor& cursor, int column, sqlite3_value* value)
@@ -235,9 +253,18 @@ void keepLike(VCursor& cursor, int column, sqlite3_value* value)
         return;
     }
     const ColumnData& c = t.columnInOrder(cursor.orderColumn, column);
-    const FoldedText& folded = t.foldedInOrder(cursor.orderColumn, column);
+    const FoldedText& folded = t.foldedValues(column);
     const LikePattern pattern(textValue(value), std::nullopt);
-    narrow(cursor, [&](quint32 p) { return !c.isNull(p) && pattern.matchesFolded(folded.at(p)); });
+    // Each distinct value is matched once, when a row first holds it.
+    std::vector<qint8> matches(c.values->size(), -1);
+    narrow(cursor, [&](quint32 p) {
+        if (c.isNull(p))
+            return false;
+        qint8& m = matches[c.ids[p]];
+        if (m < 0)
+            m = pattern.matchesFolded(folded.at(c.ids[p])) ? 1 : 0;
+        return m == 1;
+    });
 }
 
 int xFilter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc,

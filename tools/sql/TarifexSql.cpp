@@ -3,6 +3,8 @@
 //
 //   tarifex-sql --paradox DIR [--password P]... "SQL"
 //   tarifex-sql --ini FILE "SQL"
+//
+// Exit status: 0 done, 1 the engine failed (its error on standard error), 2 wrong arguments.
 
 #include "ConnectionProfile.h"
 #include "Database.h"
@@ -15,6 +17,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <cstdio>
+#include <exception>
 
 using namespace tfx;
 
@@ -77,7 +80,7 @@ int main(int argc, char** argv)
         auto cursor = database.connection().query(sql);
         QStringList header;
         for (const Column& column : cursor->columns())
-            header << column.name;
+            header << resultText(column.name);
         printLine(header);
         QVariantList row;
         while (cursor->next(row)) {
@@ -88,6 +91,9 @@ int main(int argc, char** argv)
         }
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
     return 0;

@@ -111,7 +111,7 @@ QVariant sampleValue(const ParadoxFieldDef& f, int i)
     case PxType::Logical:
         return i % 3 == 1;
     case PxType::Time:
-        return QTime::fromMSecsSinceStartOfDay(i == 8 ? 0 : (i * 7654321) % 86400000);
+        return QTime::fromMSecsSinceStartOfDay(i == 8 ? 0 : int(qint64(i) * 7654321 % 86400000));
     case PxType::Timestamp:
         return QDateTime(QDate(2020, 2, 1).addDays(i), QTime::fromMSecsSinceStartOfDay(i * 61000));
     case PxType::AutoInc:

@@ -5,10 +5,12 @@
 #include "ParadoxFieldCodec.h"
 #include "ParadoxTestWriter.h"
 #include "ParadoxTextCodec.h"
+#include "ParadoxTextDictionary.h"
 #include "ParadoxTextFold.h"
 
 #include <QCryptographicHash>
 #include <QtTest>
+#include <clocale>
 
 using namespace tfx::paradox;
 
@@ -31,6 +33,7 @@ class TestParadoxCodec : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void cipherTablesMatchTheirDigests_data();
     void cipherTablesMatchTheirDigests();
     void passwordChecksum_data();
@@ -61,7 +64,15 @@ private slots:
     void like();
     void collationOrder();
     void collationEqualityIsExact();
+    void dictionaryKeepsEveryValueApart();
 };
+
+void TestParadoxCodec::initTestCase()
+{
+    // The program runs under the user's locale, and the shops' one writes numbers with a
+    // decimal comma: no conversion here may depend on it.
+    QVERIFY2(std::setlocale(LC_ALL, "pt_BR.UTF-8"), "the pt_BR.UTF-8 locale is not installed");
+}
 
 void TestParadoxCodec::cipherTablesMatchTheirDigests_data()
 {
@@ -410,6 +421,17 @@ void TestParadoxCodec::like_data()
                              << "CONFECÇÃO AÇÃO" << true;
     QTest::newRow("accented pattern") << "%AÇÃO%"
                                       << "acao" << true;
+    // Every accented letter of Windows-1252, upper and lower case, against its base letter.
+    QTest::newRow("1252 a") << "aaaaaaaaaaaa"
+                            << "ÀÁÂÃÄÅàáâãäå" << true;
+    QTest::newRow("1252 c e i n") << "cceeeeeeeeiiiiiiiinn"
+                                  << "ÇçÈÉÊËèéêëÌÍÎÏìíîïÑñ" << true;
+    QTest::newRow("1252 o u") << "oooooooooouuuuuuuu"
+                              << "ÒÓÔÕÖòóôõöÙÚÛÜùúûü" << true;
+    QTest::newRow("1252 y s z") << "yyyysszzz"
+                                << "ÝýÿŸŠšžŽž" << true;
+    QTest::newRow("1252 own letters by case") << "æðøþœ"
+                                              << "ÆÐØÞŒ" << true;
     QTest::newRow("quote") << "%50% D'ALVA%"
                            << "CAMISA 50% D'ALVA P" << true;
     QTest::newRow("percent is a wildcard") << "%50% D'ALVA%"
@@ -479,6 +501,30 @@ void TestParadoxCodec::collationEqualityIsExact()
     QCOMPARE(compareText("abc", "abc"), 0);
     // Malformed UTF-8 compares without reading past the end.
     QVERIFY(compareText(std::string_view("\xC3", 1), std::string_view("\xC3\xA7", 2)) != 0);
+}
+
+void TestParadoxCodec::dictionaryKeepsEveryValueApart()
+{
+    // Values kept whole in their slot (up to eight bytes) and by hash (longer), values that differ
+    // only by trailing zeros or length, and enough of them to grow the table several times.
+    std::vector<std::string> values{"",          std::string(1, '\0'),         std::string(2, '\0'),
+                                    "a",         std::string("a\0", 2),        "abcdefgh",
+                                    "abcdefghi", std::string("abcdefgh\0", 9), "ação"};
+    for (int i = 0; i < 5000; ++i)
+        values.push_back(std::to_string(i * 7919) + std::string(size_t(i % 13), 'x'));
+    TextDictionary dictionary;
+    std::vector<quint32> ids;
+    for (const std::string& v : values)
+        ids.push_back(dictionary.intern(v));
+    QCOMPARE(dictionary.size(), quint32(values.size()));
+    for (size_t i = 0; i < values.size(); ++i) {
+        QCOMPARE(ids[i], quint32(i)); // in order of first appearance
+        QCOMPARE(dictionary.intern(values[i]), ids[i]);
+        QCOMPARE(dictionary.find(values[i]), std::optional<quint32>(ids[i]));
+        QVERIFY(dictionary.at(ids[i]) == values[i]);
+    }
+    QVERIFY(!dictionary.find("absent"));
+    QVERIFY(!dictionary.find(std::string(3, '\0')));
 }
 
 QTEST_APPLESS_MAIN(TestParadoxCodec)

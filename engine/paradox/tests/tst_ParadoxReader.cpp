@@ -61,6 +61,8 @@ private slots:
     void damagedMbFileReadsNull();
     void writtenTablesReadBack_data();
     void writtenTablesReadBack();
+    void chainOutOfPhysicalOrder_data();
+    void chainOutOfPhysicalOrder();
     void emptyTable();
     void orderOfTextColumn();
 };
@@ -410,6 +412,62 @@ void TestParadoxReader::writtenTablesReadBack()
     QVERIFY(data->warnings.isEmpty());
     for (int r = 0; r < 10; ++r)
         QCOMPARE(rowOf(*data, r), expected[r]);
+}
+
+void TestParadoxReader::chainOutOfPhysicalOrder_data()
+{
+    QTest::addColumn<QByteArray>("password");
+    QTest::newRow("plain") << QByteArray();
+    QTest::newRow("encrypted") << QByteArray("segredo");
+}
+
+void TestParadoxReader::chainOutOfPhysicalOrder()
+{
+    // Five 1 KiB blocks of two rows; the chain runs 1 -> 2 -> 4 -> 3 and block 5 is free, as
+    // after Paradox splits and frees blocks. Rows come in chain order; the free block's stale
+    // rows never appear.
+    QFETCH(QByteArray, password);
+    TestTable t;
+    t.fields = {{"A", PxType::Alpha, 10}, {"N", PxType::Long, 0}};
+    t.blockSizeCode = 1;
+    t.recordsPerBlock = 2;
+    t.password = password;
+    for (int i = 0; i < 10; ++i)
+        t.rows << QVariantList{QStringLiteral("row %1").arg(i), i};
+    QByteArray bytes = buildTable(t).db;
+    QCOMPARE(bytes.size(), 0x800 + 5 * 0x400);
+    const quint32 key = passwordChecksum(password);
+    const auto links = [&](int block, int next, int previous) {
+        auto* b = reinterpret_cast<uchar*>(bytes.data()) + 0x800 + (block - 1) * 0x400;
+        if (key)
+            decryptBlock(b, 0x400, key, quint32(block));
+        b[0] = uchar(next);
+        b[1] = 0;
+        b[2] = uchar(previous);
+        b[3] = 0;
+        if (key)
+            encryptBlock(b, 0x400, key, quint32(block));
+    };
+    links(1, 2, 0);
+    links(2, 4, 1);
+    links(4, 3, 2);
+    links(3, 0, 4);
+    bytes[0x06] = 8; // records in the chain
+    bytes[0x10] = 3; // its last block
+    QTemporaryDir dir;
+    writeFile(dir.filePath("chain.DB"), bytes);
+
+    QStringList expected;
+    for (int i : {0, 1, 2, 3, 6, 7, 4, 5})
+        expected << QStringLiteral("\"row %1\"|%1").arg(i);
+    for (const auto& data : {TableReader::read(dir.filePath("chain.DB")),
+                             TableReader::decode(bytes, dir.filePath("chain.DB"))}) {
+        QStringList rows;
+        for (qsizetype r = 0; r < data->rowCount; ++r)
+            rows << rowOf(*data, r);
+        QCOMPARE(rows, expected);
+        QVERIFY2(data->warnings.isEmpty(), qPrintable(data->warnings.join('\n')));
+    }
 }
 
 void TestParadoxReader::emptyTable()

@@ -1,0 +1,156 @@
+#include "BenchData.h"
+
+#include "Exception.h"
+#include "SampleCatalogueGenerator.h"
+#include "SampleParadoxExport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdio>
+#include <sqlite3.h>
+
+namespace tfx::bench {
+
+namespace {
+
+using sample::SampleCatalogueData;
+
+const char* const schema = R"(
+CREATE TABLE Cad_Produtos (Produto TEXT PRIMARY KEY, Descricao TEXT, Aplicacao TEXT,
+    Preco_Tabela REAL, Grosso REAL, Referencia TEXT, Unidade TEXT, Foto TEXT, Inativo TEXT);
+CREATE TABLE Estoque (Lancamento INTEGER PRIMARY KEY, Produto TEXT, Data TEXT,
+    Quantidade REAL, Cancelado TEXT);
+)";
+
+const char* const indexes = R"(
+CREATE INDEX Cad_Produtos_Descricao ON Cad_Produtos (Descricao);
+CREATE INDEX Estoque_Produto ON Estoque (Produto, Cancelado, Quantidade);
+)";
+
+class Sqlite
+{
+public:
+    explicit Sqlite(const QString& path)
+    {
+        if (sqlite3_open(QFile::encodeName(path).constData(), &m_db) != SQLITE_OK)
+            fail();
+    }
+    ~Sqlite() { sqlite3_close(m_db); }
+
+    void exec(const char* sql)
+    {
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail();
+    }
+    sqlite3_stmt* prepare(const char* sql)
+    {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &s, nullptr) != SQLITE_OK)
+            fail();
+        return s;
+    }
+    void step(sqlite3_stmt* s)
+    {
+        if (sqlite3_step(s) != SQLITE_DONE)
+            fail();
+        sqlite3_reset(s);
+    }
+    [[noreturn]] void fail() { throw Exception(QString::fromUtf8(sqlite3_errmsg(m_db))); }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+void bindText(sqlite3_stmt* s, int i, const QString& text)
+{
+    if (text.isEmpty()) {
+        sqlite3_bind_null(s, i);
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(s, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void bindNumber(sqlite3_stmt* s, int i, const std::optional<double>& v)
+{
+    if (v)
+        sqlite3_bind_double(s, i, *v);
+    else
+        sqlite3_bind_null(s, i);
+}
+
+void writeNative(const SampleCatalogueData& data, const QString& path, bool withIndexes)
+{
+    QFile::remove(path);
+    Sqlite db(path);
+    db.exec(schema);
+    db.exec("BEGIN");
+    sqlite3_stmt* product = db.prepare("INSERT INTO Cad_Produtos VALUES (?,?,?,?,?,?,?,?,?)");
+    for (const auto& p : data.products) {
+        bindText(product, 1, p.produto);
+        bindText(product, 2, p.descricao);
+        bindText(product, 3, p.aplicacao);
+        bindNumber(product, 4, p.precoTabela);
+        bindNumber(product, 5, p.grosso);
+        bindText(product, 6, p.referencia);
+        bindText(product, 7, p.unidade);
+        bindText(product, 8, p.foto);
+        bindText(product, 9, p.inativo);
+        db.step(product);
+    }
+    sqlite3_finalize(product);
+    sqlite3_stmt* movement = db.prepare("INSERT INTO Estoque VALUES (?,?,?,?,?)");
+    qint64 lancamento = 0;
+    for (const auto& m : data.movements) {
+        sqlite3_bind_int64(movement, 1, ++lancamento);
+        bindText(movement, 2, data.products[m.productIndex].produto);
+        bindText(movement, 3, m.data.toString(Qt::ISODate));
+        sqlite3_bind_double(movement, 4, m.quantidade);
+        bindText(movement, 5, m.cancelado ? QString(QLatin1Char(m.cancelado)) : QString());
+        db.step(movement);
+    }
+    sqlite3_finalize(movement);
+    if (withIndexes)
+        db.exec(indexes);
+    db.exec("COMMIT");
+    db.exec("ANALYZE");
+}
+
+} // namespace
+
+QString BenchData::keysOnlyDatabase(const QString& folder)
+{
+    return QDir(folder).filePath(QStringLiteral("native-keys.sqlite"));
+}
+
+QString BenchData::indexedDatabase(const QString& folder)
+{
+    return QDir(folder).filePath(QStringLiteral("native-indexed.sqlite"));
+}
+
+void BenchData::prepare(const QString& folder, int products, qint64 movements)
+{
+    const QDir dir(folder);
+    if (dir.exists(QStringLiteral("Cad_Produtos.DB")) && dir.exists(QStringLiteral("Estoque.DB")) &&
+        QFile::exists(keysOnlyDatabase(folder)) && QFile::exists(indexedDatabase(folder))) {
+        std::printf("catalogue: kept in %s\n", qPrintable(folder));
+        return;
+    }
+    QDir().mkpath(folder);
+    QElapsedTimer timer;
+    timer.start();
+    sample::SampleCatalogueOptions options;
+    options.products = products;
+    options.movements = movements;
+    options.outputFolder = dir.absolutePath();
+    const SampleCatalogueData data = sample::SampleCatalogueGenerator(options).generate();
+    sample::SampleParadoxExport::write(data, folder, {});
+    writeNative(data, keysOnlyDatabase(folder), false);
+    writeNative(data, indexedDatabase(folder), true);
+    std::printf("catalogue: %d products, %lld movements written to %s in %lld ms\n", products,
+                static_cast<long long>(movements), qPrintable(folder),
+                static_cast<long long>(timer.elapsed()));
+}
+
+} // namespace tfx::bench

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ParadoxBlockSource.h"
+#include "ParadoxHeader.h"
+
+#include <vector>
+
+namespace tfx::paradox {
+
+// The blocks of a file held whole in memory.
+class MemoryBlocks : public BlockSource
+{
+public:
+    MemoryBlocks(const TableHeader& header, const uchar* file);
+    const uchar* block(int number) override;
+
+private:
+    const TableHeader& m_header;
+    const uchar* m_file;
+    std::vector<uchar> m_scratch; // a decrypted copy of the block of an encrypted file
+};
+
+} // namespace tfx::paradox
