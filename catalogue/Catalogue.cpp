@@ -29,8 +29,10 @@ Catalogue::Catalogue(Session& session)
     declare(m_tTabelaPreco, tTabelaPrecoDeclaration(), nullptr);
 
     m_precoTabela = &m_qProdutos.fieldByName(QStringLiteral("Preco_Tabela"));
-    for (int n = 1; n <= TierCount; ++n)
+    for (int n = 1; n <= TierCount; ++n) {
         m_preco[n - 1] = &m_qProdutos.fieldByName(QStringLiteral("Preco0%1").arg(n));
+        m_percentual[n - 1] = &m_tTabelaPreco.fieldByName(QStringLiteral("Percentual%1").arg(n));
+    }
     m_qProdutos.onCalcFields = [this](DataSet& dataSet) { QProdutosCalcFields(dataSet); };
 }
 
@@ -66,11 +68,8 @@ QList<Tier> Catalogue::tiers() const
 void Catalogue::QProdutosCalcFields(DataSet&)
 {
     const double p = m_precoTabela->asFloat();
-    for (int n = 1; n <= TierCount; ++n) {
-        const double q =
-            m_tTabelaPreco.fieldByName(QStringLiteral("Percentual%1").arg(n)).asFloat();
-        m_preco[n - 1]->setAsFloat(tierPrice(p, q));
-    }
+    for (int n = 0; n < TierCount; ++n)
+        m_preco[n]->setAsFloat(tierPrice(p, m_percentual[n]->asFloat()));
 }
 
 void Catalogue::search(SearchMode mode, const QString& text)

@@ -48,6 +48,7 @@ private:
     Table m_tTabelaPreco;
     Field* m_precoTabela = nullptr;
     Field* m_preco[TierCount] = {};
+    Field* m_percentual[TierCount] = {}; // of TTabelaPreco; a closed table reads 0
 };
 
 } // namespace tfx

@@ -5,18 +5,11 @@
 #include "Exception.h"
 
 #include <QSignalBlocker>
+#include <algorithm>
 
 namespace tfx {
 
 namespace {
-// Key of a value for exact lookups: its type and its text.
-QString locateKey(const QVariant& value)
-{
-    if (value.isNull())
-        return QString();
-    return QString::number(value.typeId()) + QLatin1Char(':') + value.toString();
-}
-
 bool sameKind(FieldType declared, FieldType actual)
 {
     return fieldKind(declared) == fieldKind(actual);
@@ -75,7 +68,12 @@ void DataSet::open()
     }
     std::unique_ptr<Cursor> cursor = openCursor(m_database.connection());
     bindColumns(cursor->columns());
-    m_cursor = std::move(cursor);
+    if (!takeShelved(*cursor)) {
+        m_rows.reset(int(m_fields.size()));
+        m_cursor = std::move(cursor);
+        m_atEnd = false;
+    }
+    m_shelved = {};
     m_state = State::Browse;
     if (!m_closer)
         m_closer = m_database.addCloser([this] { close(); });
@@ -88,8 +86,8 @@ void DataSet::open()
         throw;
     }
     quiet.unblock();
-    m_current = m_rows.empty() ? -1 : 0;
-    m_active = m_rows.empty() ? nullptr : &m_rows[0];
+    m_current = isEmpty() ? -1 : 0;
+    m_active = currentRow();
     emit opened();
 }
 
@@ -131,10 +129,10 @@ void DataSet::close()
 {
     if (!active())
         return;
+    shelve();
     m_state = State::Inactive;
     m_cursor.reset();
-    m_rows.clear();
-    m_rows.shrink_to_fit();
+    m_rows.reset(int(m_fields.size()));
     m_current = -1;
     m_active = nullptr;
     m_locateIndex.clear();
@@ -142,59 +140,85 @@ void DataSet::close()
     emit closed();
 }
 
+void DataSet::shelve()
+{
+    const bool ownValuesOnly =
+        !onCalcFields && std::all_of(m_fields.cbegin(), m_fields.cend(), [](const auto& field) {
+            return field->def().use == FieldKindOfUse::Data;
+        });
+    if (m_state != State::Browse || !ownValuesOnly || !m_cursor || m_cursor->keptRows() == 0)
+        return;
+    m_shelved.cursor = std::move(m_cursor);
+    m_shelved.rows = std::move(m_rows);
+    m_shelved.atEnd = m_atEnd;
+    m_shelved.locateIndex = std::move(m_locateIndex);
+}
+
+bool DataSet::takeShelved(const Cursor& cursor)
+{
+    if (!m_shelved.cursor || cursor.keptRows() != m_shelved.cursor->keptRows() ||
+        m_shelved.rows.width() != int(m_fields.size()))
+        return false;
+    // The kept cursor stands where the kept rows end, as a new one would after fetching them.
+    m_cursor = std::move(m_shelved.cursor);
+    m_rows = std::move(m_shelved.rows);
+    m_atEnd = m_shelved.atEnd;
+    m_locateIndex = std::move(m_shelved.locateIndex);
+    return true;
+}
+
 void DataSet::fetchMore(int count)
 {
-    if (!m_cursor || count <= 0)
+    if (allFetched() || count <= 0)
         return;
     const int firstNew = fetchedCount();
     QVariantList cursorRow;
     for (int i = 0; i < count; ++i) {
         if (!m_cursor->next(cursorRow)) {
-            m_cursor.reset();
+            m_atEnd = true;
             break;
         }
         fetchRow(cursorRow);
     }
-    // A fetch may move the vector's storage.
-    m_active = m_current >= 0 ? &m_rows[size_t(m_current)] : nullptr;
+    // A fetch may move the rows' storage.
+    m_active = currentRow();
     if (fetchedCount() > firstNew)
         emit rowsFetched(firstNew, fetchedCount() - 1);
 }
 
 void DataSet::fetchAll()
 {
-    while (m_cursor)
+    while (!allFetched())
         fetchMore(4096);
 }
 
-void DataSet::fetchRow(const QVariantList& cursorRow)
+void DataSet::fetchRow(QVariantList& cursorRow)
 {
-    Row row;
-    row.values.resize(m_fields.size());
+    QVariant* row = m_rows.append();
     for (size_t f = 0; f < m_fields.size(); ++f) {
         const int column = m_columnOfField[int(f)];
+        // The cursor fills its row afresh each time: its values can be taken.
         if (column >= 0 && column < cursorRow.size())
-            row.values[f] = cursorRow[column];
+            row[f] = std::move(cursorRow[column]);
     }
-    Row* saved = m_active;
-    m_active = &row;
-    for (const auto& field : m_fields) {
-        if (field->def().use == FieldKindOfUse::Lookup)
-            row.values[field->index()] = lookupValue(field->def());
-    }
-    if (onCalcFields) {
-        m_calculating = true;
-        try {
-            onCalcFields(*this);
-        } catch (...) {
-            m_calculating = false;
-            m_active = saved;
-            throw;
+    m_active = row;
+    try {
+        for (const auto& field : m_fields) {
+            if (field->def().use == FieldKindOfUse::Lookup)
+                row[field->index()] = lookupValue(field->def());
         }
+        if (onCalcFields) {
+            m_calculating = true;
+            onCalcFields(*this);
+            m_calculating = false;
+        }
+    } catch (...) {
         m_calculating = false;
+        m_rows.removeLast();
+        m_active = currentRow();
+        throw;
     }
-    m_active = saved;
-    m_rows.push_back(std::move(row));
+    m_active = currentRow();
 }
 
 QVariant DataSet::lookupValue(const FieldDef& def)
@@ -205,7 +229,7 @@ QVariant DataSet::lookupValue(const FieldDef& def)
     const Field* key = findField(def.keyFields);
     if (!key)
         return QVariant();
-    const int row = source->locateFirst(def.lookupKeyFields, m_active->values[key->index()]);
+    const int row = source->locateFirst(def.lookupKeyFields, m_active[key->index()]);
     if (row < 0)
         return QVariant();
     const QVariant value =
@@ -220,22 +244,15 @@ int DataSet::locateFirst(const QString& keyField, const QVariant& key)
 {
     if (!active() || key.isNull())
         return -1;
-    const int field = fieldByName(keyField).index();
     auto it = m_locateIndex.find(keyField.toUpper());
     if (it == m_locateIndex.end()) {
-        // Rows are in the data set's order, so keeping the first row of each key gives the
-        // same answer as a search from the first row.
+        // Rows are in the data set's order, so the first row of each key gives the same answer
+        // as a search from the first row.
+        const int field = fieldByName(keyField).index();
         fetchAll();
-        QHash<QString, int> index;
-        index.reserve(qsizetype(m_rows.size()));
-        for (int r = 0; r < int(m_rows.size()); ++r) {
-            const QString k = locateKey(m_rows[size_t(r)].values[field]);
-            if (!index.contains(k))
-                index.insert(k, r);
-        }
-        it = m_locateIndex.insert(keyField.toUpper(), index);
+        it = m_locateIndex.insert(keyField.toUpper(), FirstRowIndex(m_rows, field));
     }
-    return it->value(locateKey(key), -1);
+    return it->find(key);
 }
 
 void DataSet::setRecNo(int row)
@@ -244,13 +261,13 @@ void DataSet::setRecNo(int row)
         return;
     if (row >= fetchedCount())
         fetchMore(row - fetchedCount() + 1);
-    if (m_rows.empty())
+    if (isEmpty())
         return;
     row = qBound(0, row, fetchedCount() - 1);
     if (row == m_current)
         return;
     m_current = row;
-    m_active = &m_rows[size_t(row)];
+    m_active = currentRow();
     emit currentRowChanged(row);
 }
 
@@ -258,14 +275,14 @@ QVariant DataSet::rowValue(int row, int field) const
 {
     if (row < 0 || row >= fetchedCount() || field < 0 || field >= int(m_fields.size()))
         return QVariant();
-    return m_rows[size_t(row)].values[field];
+    return m_rows.row(row)[field];
 }
 
 QVariant DataSet::activeValue(int field) const
 {
-    if (!m_active || field < 0 || field >= m_active->values.size())
+    if (!m_active || field < 0 || field >= m_rows.width())
         return QVariant();
-    return m_active->values[field];
+    return m_active[field];
 }
 
 void DataSet::setActiveValue(int field, const QVariant& value)
@@ -275,7 +292,7 @@ void DataSet::setActiveValue(int field, const QVariant& value)
         fail(QStringLiteral("Dataset not in edit or insert mode"));
     if (!m_active)
         fail(QStringLiteral("Dataset not in edit or insert mode"));
-    m_active->values[field] = value;
+    m_active[field] = value;
 }
 
 void DataSet::edit()
@@ -288,7 +305,8 @@ void DataSet::edit()
         fail(QStringLiteral("Cannot modify a read-only dataset"));
     if (m_current < 0)
         fail(QStringLiteral("Cannot modify an empty dataset"));
-    m_editOriginal = m_rows[size_t(m_current)].values;
+    const QVariant* row = currentRow();
+    m_editOriginal = QVariantList(row, row + m_rows.width());
     m_state = State::Edit;
 }
 
@@ -296,7 +314,7 @@ void DataSet::cancel()
 {
     if (m_state != State::Edit)
         return;
-    m_rows[size_t(m_current)].values = m_editOriginal;
+    std::copy(m_editOriginal.cbegin(), m_editOriginal.cend(), currentRow());
     m_editOriginal.clear();
     m_state = State::Browse;
     emit rowUpdated(m_current);
@@ -319,17 +337,20 @@ void DataSet::post()
     }
     // One write per changed field; each names the row as it stands after the previous one. A
     // refused write leaves the row in editing with its new values.
-    const Row& row = m_rows[size_t(m_current)];
+    const QVariant* row = currentRow();
     for (int i = 0; i < dataFields.size(); ++i) {
-        const QVariant& now = row.values[dataFields[i]];
+        const QVariant& now = row[dataFields[i]];
         if (now == update.original[i] && now.isNull() == update.original[i].isNull())
             continue;
         update.field = i;
         update.value = now;
         m_database.connection().updateRecord(update);
         update.original[i] = now;
+        // Written: a post tried again after a later field was refused starts from here.
+        m_editOriginal[dataFields[i]] = now;
     }
     m_editOriginal.clear();
+    m_locateIndex.clear(); // built from the values before
     m_state = State::Browse;
     emit rowUpdated(m_current);
 }

@@ -2,6 +2,8 @@
 
 #include "Cursor.h"
 #include "Field.h"
+#include "FirstRowIndex.h"
+#include "RowBuffer.h"
 
 #include <QHash>
 #include <QObject>
@@ -51,8 +53,8 @@ public:
     State state() const { return m_state; }
 
     // Fetching.
-    int fetchedCount() const { return int(m_rows.size()); }
-    bool allFetched() const { return !m_cursor; }
+    int fetchedCount() const { return m_rows.count(); }
+    bool allFetched() const { return !m_cursor || m_atEnd; }
     void fetchMore(int count);
     void fetchAll();
     static constexpr int FirstFetch = 64;
@@ -60,7 +62,7 @@ public:
     // The current row: -1 when the data set is closed or empty.
     int recNo() const { return m_current; }
     void setRecNo(int row);
-    bool isEmpty() const { return m_rows.empty(); }
+    bool isEmpty() const { return m_rows.count() == 0; }
     void first() { setRecNo(0); }
     void next() { setRecNo(m_current + 1); }
 
@@ -94,29 +96,40 @@ protected:
     virtual QString updateTable() const = 0;
 
 private:
-    struct Row
-    {
-        QVariantList values;
-    };
-
     void bindColumns(const QList<Column>& columns);
-    void fetchRow(const QVariantList& cursorRow);
+    void fetchRow(QVariantList& cursorRow);
     QVariant lookupValue(const FieldDef& def);
+    QVariant* currentRow() { return m_current >= 0 ? m_rows.row(m_current) : nullptr; }
+    void shelve();
+    bool takeShelved(const Cursor& cursor);
 
     Database& m_database;
     std::vector<std::unique_ptr<Field>> m_fields;
     bool m_fieldsDeclared = false;
     State m_state = State::Inactive;
     std::unique_ptr<Cursor> m_cursor;
+    bool m_atEnd = false;
     QList<Column> m_columns;
     QList<int> m_columnOfField; // -1 for lookup and calculated fields
-    std::vector<Row> m_rows;
+    RowBuffer m_rows;
     int m_current = -1;
-    Row* m_active = nullptr; // row that field access reads and writes
+    QVariant* m_active = nullptr; // row that field access reads and writes
     QVariantList m_editOriginal;
     bool m_calculating = false;
-    QHash<QString, QHash<QString, int>> m_locateIndex; // per key field: first row of each key
+    QHash<QString, FirstRowIndex> m_locateIndex; // per key field
     int m_closer = 0;
+
+    // What the last opening fetched, kept while closed when the engine keeps those rows
+    // unchanged (Cursor::keptRows) and no field depends on anything else: opening onto the same
+    // rows again takes it back instead of fetching and indexing them anew.
+    struct Shelved
+    {
+        std::unique_ptr<Cursor> cursor; // holding it keeps its token unique
+        RowBuffer rows;
+        bool atEnd = false;
+        QHash<QString, FirstRowIndex> locateIndex;
+    };
+    Shelved m_shelved;
 };
 
 } // namespace tfx

@@ -2,9 +2,11 @@
 
 #include "CurrencyFormat.h"
 #include "DataSet.h"
+#include "Exception.h"
 #include "NumberPattern.h"
 
 #include <QDateTime>
+#include <QLocale>
 
 namespace tfx {
 
@@ -52,15 +54,43 @@ void Field::setValue(const QVariant& value)
 
 void Field::setAsString(const QString& text)
 {
-    if (m_def.type == FieldType::String && m_def.size > 0)
-        setValue(text.left(m_def.size));
-    else
+    // Text meant for a number is converted here, so that a value the column cannot hold is
+    // refused when it is written rather than when the row is posted.
+    switch (fieldKind(m_def.type)) {
+    case FieldKind::Text:
+        setValue(m_def.type == FieldType::String && m_def.size > 0 ? text.left(m_def.size) : text);
+        return;
+    case FieldKind::Integer: {
+        if (text.trimmed().isEmpty())
+            return setValue(QVariant());
+        bool ok = false;
+        const qint64 v = text.trimmed().toLongLong(&ok);
+        if (!ok)
+            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        return setValue(v);
+    }
+    case FieldKind::FloatOrCurrency:
+    case FieldKind::BCD: {
+        if (text.trimmed().isEmpty())
+            return setValue(QVariant());
+        bool ok = false;
+        const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+        if (!ok)
+            throw EConvertError(
+                QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        return setValue(v);
+    }
+    default:
         setValue(text);
+    }
 }
 
 void Field::setAsFloat(double value)
 {
-    setValue(value);
+    if (fieldKind(m_def.type) == FieldKind::Text)
+        setAsString(QString::number(value, 'g', 15));
+    else
+        setValue(value);
 }
 
 bool Field::isNumeric() const

@@ -27,8 +27,10 @@ public:
     double asFloat() const; // a null reads as 0
 
     void setValue(const QVariant& value);
-    void setAsString(const QString& text); // a text field keeps only its first `size` characters
-    void setAsFloat(double value);
+    // A text field keeps only its first `size` characters; a number field takes the text as a
+    // number ("12.5"; empty is null) or raises EConvertError.
+    void setAsString(const QString& text);
+    void setAsFloat(double value); // a text field takes the number as text
 
     // The text a grid shows: empty for null, currency in the regional currency format, numbers
     // by the display format, everything else as stored.

@@ -1,0 +1,76 @@
+#include "ScreenTimes.h"
+
+#include "Exception.h"
+#include "PageCache.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <sys/resource.h>
+
+namespace tfx::bench {
+
+namespace {
+
+constexpr int WarmRounds = 15;
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? -1 : values[values.size() / 2];
+}
+
+double timed(const ScreenTimes::Enter& enter, const QString& text)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (enter(text) <= 0)
+        throw Exception(QStringLiteral("'%1' showed nothing").arg(text));
+    return timer.nsecsElapsed() / 1e6;
+}
+
+double processPeakMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
+}
+
+} // namespace
+
+ScreenTimes ScreenTimes::measure(const Enter& enter, const QStringList& texts,
+                                 const QString& folder)
+{
+    ScreenTimes t;
+    evictFromPageCache(folder);
+    t.coldMs = timed(enter, texts[0]);
+    QList<double> warm, fresh;
+    for (int i = 0; i < WarmRounds; ++i)
+        warm << timed(enter, texts[0]);
+    for (const QString& text : texts.mid(1))
+        fresh << timed(enter, text);
+    t.warmMs = median(warm);
+    t.newTextMs = median(fresh);
+    t.peakMiB = processPeakMiB();
+    return t;
+}
+
+QByteArray ScreenTimes::toLine() const
+{
+    return QByteArray::number(coldMs) + ' ' + QByteArray::number(warmMs) + ' ' +
+           QByteArray::number(newTextMs) + ' ' + QByteArray::number(peakMiB);
+}
+
+ScreenTimes ScreenTimes::fromLine(const QByteArray& line)
+{
+    const QList<QByteArray> parts = line.trimmed().split(' ');
+    if (parts.size() != 4)
+        throw Exception(QStringLiteral("Unreadable figures: %1").arg(QString::fromUtf8(line)));
+    ScreenTimes t;
+    t.coldMs = parts[0].toDouble();
+    t.warmMs = parts[1].toDouble();
+    t.newTextMs = parts[2].toDouble();
+    t.peakMiB = parts[3].toDouble();
+    return t;
+}
+
+} // namespace tfx::bench
