@@ -27,21 +27,25 @@ QString pictureExtension(const QString& path)
     return {};
 }
 
+const QList<PictureFileType>& pictureFileTypes()
+{
+    static const QList<PictureFileType> types = {
+        {QStringLiteral("wmf"), QStringLiteral("Metafiles"), PictureFormat::Metafile},
+        {QStringLiteral("emf"), QStringLiteral("Enhanced Metafiles"),
+         PictureFormat::EnhancedMetafile},
+        {QStringLiteral("ico"), QStringLiteral("Icons"), PictureFormat::Icon},
+        {QStringLiteral("bmp"), QStringLiteral("Bitmaps"), PictureFormat::Bitmap},
+        {QStringLiteral("jpeg"), QStringLiteral("JPEG Image File"), PictureFormat::Jpeg},
+        {QStringLiteral("jpg"), QStringLiteral("JPEG Image File"), PictureFormat::Jpeg},
+    };
+    return types;
+}
+
 PictureFormat pictureFormatForExtension(const QString& extension)
 {
-    struct Entry
-    {
-        const char16_t* extension;
-        PictureFormat format;
-    };
-    static constexpr Entry kFormats[] = {
-        {u"wmf", PictureFormat::Metafile}, {u"emf", PictureFormat::EnhancedMetafile},
-        {u"ico", PictureFormat::Icon},     {u"bmp", PictureFormat::Bitmap},
-        {u"jpeg", PictureFormat::Jpeg},    {u"jpg", PictureFormat::Jpeg},
-    };
-    for (const Entry& entry : kFormats) {
-        if (extension.compare(QStringView(entry.extension), Qt::CaseInsensitive) == 0)
-            return entry.format;
+    for (const PictureFileType& type : pictureFileTypes()) {
+        if (extension.compare(type.extension, Qt::CaseInsensitive) == 0)
+            return type.format;
     }
     return PictureFormat::Unknown;
 }

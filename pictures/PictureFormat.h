@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace tfx {
@@ -14,6 +15,17 @@ enum class PictureFormat
     EnhancedMetafile,
     Jpeg
 };
+
+// A known picture file type: its extension and the description an open-picture dialog shows.
+struct PictureFileType
+{
+    QString extension;
+    QString description;
+    PictureFormat format;
+};
+
+// The known file types, in the order in which extensions are looked up.
+const QList<PictureFileType>& pictureFileTypes();
 
 // The part of a path after its last full stop, when that full stop comes after the last folder
 // or drive separator ("\" and ":", and "/" where the platform uses it); empty otherwise.

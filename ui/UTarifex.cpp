@@ -6,10 +6,10 @@
 #include "GridTitleHeader.h"
 #include "PasswordDecoding.h"
 #include "PasswordDialog.h"
-#include "PhotoWindowPlaceholder.h"
 #include "PopupMenuTrigger.h"
 #include "Session.h"
 #include "Settings.h"
+#include "UFotoProduto.h"
 #include "ui_UTarifex.h"
 
 #include <QCloseEvent>
@@ -168,7 +168,7 @@ void TFTarifex::EReferenciaKeyPress(QChar& key)
 void TFTarifex::TMIFotoClick()
 {
     // The photo window exists only while it is shown.
-    auto window = std::make_unique<PhotoWindowPlaceholder>(m_catalogue.qProdutos(), this);
+    auto window = std::make_unique<TFFotoProduto>(m_catalogue.qProdutos(), this);
     window->exec();
 }
 

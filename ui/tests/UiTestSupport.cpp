@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 #include <QWidget>
@@ -96,6 +98,32 @@ bool withModalWindow(const std::function<void()>& trigger,
     trigger();
     poll.stop();
     return seen;
+}
+
+std::shared_ptr<bool> onNextModal(std::function<void(QWidget*)> action, int timeoutMs)
+{
+    auto ran = std::make_shared<bool>(false);
+    // A timer of its own: a timer does not fire again while its own action is still running.
+    auto* poll = new QTimer;
+    QPointer<QWidget> before = QApplication::activeModalWidget();
+    QElapsedTimer clock;
+    clock.start();
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [=]() mutable {
+        QWidget* modal = QApplication::activeModalWidget();
+        const bool answerable =
+            modal && modal != before && modal->isVisible() && !qobject_cast<QMessageBox*>(modal);
+        if (!answerable && clock.elapsed() <= timeoutMs)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (answerable) {
+            *ran = true;
+            action(modal);
+        }
+    });
+    poll->start();
+    return ran;
 }
 
 } // namespace tfx::uitest

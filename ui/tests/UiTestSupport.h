@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -32,5 +33,10 @@ void writeConfiguration(const QString& catalogueFolder);
 // then it is closed. Returns false if no modal window appeared within the time.
 bool withModalWindow(const std::function<void()>& trigger,
                      const std::function<void(QWidget*)>& inspect, int timeoutMs = 5000);
+
+// Runs `action` from the event loop on the next modal window other than a message box that is
+// active and visible, and is not the modal window active now (so modal windows opened from
+// inside each other can each be answered). The flag tells whether the action ran.
+std::shared_ptr<bool> onNextModal(std::function<void(QWidget*)> action, int timeoutMs = 5000);
 
 } // namespace tfx::uitest

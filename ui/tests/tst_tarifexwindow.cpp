@@ -7,8 +7,11 @@
 #include "ExceptionHandler.h"
 #include "GridIndicatorHeader.h"
 #include "GridTitleHeader.h"
+#include "Picture.h"
+#include "PictureView.h"
 #include "ProductGrid.h"
 #include "Session.h"
+#include "UFotoProduto.h"
 #include "UTarifex.h"
 #include "UiTestSupport.h"
 
@@ -79,6 +82,7 @@ private:
     QStringList column(int column, bool all = true) const;
     void typeInto(QLineEdit* edit, const QString& text);
     QString currentFoto() const;
+    static QSize shownPictureSize(QWidget* photoWindow);
     void checkGridInStep() const;
     QPoint windowPoint(QWidget* widget, QPoint local) const
     {
@@ -436,6 +440,15 @@ QString TestTarifexWindow::currentFoto() const
     return foto ? foto->asString() : QString();
 }
 
+// The size of the picture a photo window shows; invalid when it shows none.
+QSize TestTarifexWindow::shownPictureSize(QWidget* photoWindow)
+{
+    const auto* view = photoWindow->findChild<PictureView*>(QStringLiteral("IFotoProduto"));
+    if (!view || view->picture().kind() == PictureKind::None)
+        return QSize();
+    return view->picture().size();
+}
+
 // The grid's current row, its selection and its arrow are the data set's current row.
 void TestTarifexWindow::checkGridInStep() const
 {
@@ -474,28 +487,27 @@ void TestTarifexWindow::photoCommandKeys()
     target->setFocus(Qt::MouseFocusReason);
     if (auto* edit = qobject_cast<QLineEdit*>(target))
         edit->setText(QStringLiteral("abc"));
-    // A row that names a picture.
+    // A row that names a picture file that is there.
     DataSet& products = m_window->catalogue().qProdutos();
-    for (int row = 2; row < products.fetchedCount() && currentFoto().isEmpty(); ++row)
+    for (int row = 2; row < products.fetchedCount() && !QFileInfo(currentFoto()).isFile(); ++row)
         products.setRecNo(row);
     const int row = products.recNo();
     const QString expectedFoto = currentFoto();
-    QVERIFY(!expectedFoto.isEmpty());
+    QVERIFY(QFileInfo(expectedFoto).isFile());
 
-    QString shownFoto;
+    QSize shownSize;
     QString title;
     const bool opened = withModalWindow(
         [&] { QTest::keyClick(target, Qt::Key_F, Qt::KeyboardModifiers(modifiers)); },
         [&](QWidget* modal) {
             title = modal->windowTitle();
-            if (auto* label = modal->findChild<QLabel*>(QStringLiteral("Foto")))
-                shownFoto = label->text();
+            shownSize = shownPictureSize(modal);
         },
         opens ? 5000 : 300);
     QCOMPARE(opened, opens);
     if (opens) {
         QCOMPARE(title, QStringLiteral("FFotoProduto"));
-        QCOMPARE(shownFoto, expectedFoto);
+        QCOMPARE(shownSize, Picture::loadFromFile(expectedFoto).size());
     }
     if (auto* edit = qobject_cast<QLineEdit*>(target))
         QCOMPARE(edit->text(), QStringLiteral("abc"));
@@ -510,11 +522,11 @@ void TestTarifexWindow::photoCommandWithEmptyGrid()
     QTest::keyClick(box("EAplicacao"), Qt::Key_Return);
     QCOMPARE(grid()->model()->rowCount(), 0);
     QCOMPARE(grid()->currentRow(), -1);
-    QString shownFoto = QStringLiteral("unset");
-    QVERIFY(withModalWindow(
-        [&] { QTest::keyClick(box("EAplicacao"), Qt::Key_F, Qt::ControlModifier); },
-        [&](QWidget* modal) { shownFoto = modal->findChild<QLabel*>("Foto")->text(); }));
-    QCOMPARE(shownFoto, QString());
+    QSize shownSize(1, 1);
+    QVERIFY(
+        withModalWindow([&] { QTest::keyClick(box("EAplicacao"), Qt::Key_F, Qt::ControlModifier); },
+                        [&](QWidget* modal) { shownSize = shownPictureSize(modal); }));
+    QCOMPARE(shownSize, QSize());
     QVERIFY(m_errors.isEmpty());
 }
 
@@ -558,14 +570,14 @@ void TestTarifexWindow::rightClickOnCodeBoxWhileGridHasFocus()
 
     const QString firstFoto = currentFoto();
     QAction* foto = m_window->findChild<QAction*>(QStringLiteral("TMIFoto"));
-    QString shownFoto;
+    QSize shownSize;
     QVERIFY(withModalWindow(
         [&] {
             QTest::mouseClick(popupMenu(), Qt::LeftButton, {},
                               popupMenu()->actionGeometry(foto).center());
         },
-        [&](QWidget* modal) { shownFoto = modal->findChild<QLabel*>("Foto")->text(); }));
-    QCOMPARE(shownFoto, firstFoto);
+        [&](QWidget* modal) { shownSize = shownPictureSize(modal); }));
+    QCOMPARE(shownSize, Picture::loadFromFile(firstFoto).size());
     QVERIFY(m_errors.isEmpty());
 }
 

@@ -1,0 +1,77 @@
+#include "OpenPictureDialog.h"
+
+#include "PictureFormat.h"
+#include "PicturePreviewPane.h"
+
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QListView>
+
+namespace tfx {
+
+OpenPictureDialog::OpenPictureDialog(QWidget* parent)
+    : QFileDialog(parent), m_preview(new PicturePreviewPane)
+{
+    setOption(QFileDialog::DontUseNativeDialog);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setFileMode(QFileDialog::AnyFile);
+    setNameFilters(fileTypeFilters());
+
+    m_preview->setObjectName(QStringLiteral("previewPane"));
+    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+        grid->addWidget(m_preview, 0, grid->columnCount(), grid->rowCount(), 1);
+
+    // The preview follows the selection, whether clicked, reached by keys or typed.
+    if (auto* files = findChild<QListView*>(QStringLiteral("listView")))
+        connect(files->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                [this] { m_preview->showFile(selectedFiles().value(0)); });
+    connect(this, &QFileDialog::filterSelected, this, &OpenPictureDialog::applyPatterns);
+    applyPatterns(selectedNameFilter());
+}
+
+QStringList OpenPictureDialog::fileTypeFilters()
+{
+    const QList<PictureFileType>& types = pictureFileTypes();
+    QStringList patterns;
+    QStringList filters;
+    for (auto type = types.crbegin(); type != types.crend(); ++type) {
+        const QString pattern = QStringLiteral("*.") + type->extension;
+        patterns << pattern;
+        filters << QStringLiteral("%1 (%2)").arg(type->description, pattern);
+    }
+    filters.prepend(QStringLiteral("All (%1)").arg(patterns.join(QLatin1Char(';'))));
+    return filters;
+}
+
+QStringList OpenPictureDialog::patternsOf(const QString& filter)
+{
+    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+    const qsizetype close = filter.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close < open)
+        return {filter};
+    return filter.mid(open + 1, close - open - 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+}
+
+void OpenPictureDialog::applyPatterns(const QString& filter)
+{
+    // The file dialog splits a filter's patterns at blanks; ours are separated by semicolons,
+    // so its file list gets them one by one.
+    if (auto* model = findChild<QFileSystemModel*>())
+        model->setNameFilters(patternsOf(filter));
+}
+
+bool OpenPictureDialog::execute()
+{
+    setDirectory(QDir::currentPath());
+    if (exec() != QDialog::Accepted)
+        return false;
+    QDir::setCurrent(QFileInfo(fileName()).absolutePath());
+    return true;
+}
+
+QString OpenPictureDialog::fileName() const
+{
+    return QDir::toNativeSeparators(selectedFiles().value(0));
+}
+
+} // namespace tfx
