@@ -73,7 +73,8 @@ TFTarifex::TFTarifex(QWidget* parent)
     connect(&m_regional, &RegionalSettingsMonitor::changed, m_dsProdutos,
             &ProductGridModel::refreshTexts);
 
-    connect(ui->TMIFoto, &QAction::triggered, this, [this] { TMIFotoClick(); });
+    connect(ui->TMIFoto, &QAction::triggered, this,
+            [this] { runHandler([this] { TMIFotoClick(); }); });
     m_popupTrigger = new PopupMenuTrigger(*this, *ui->PopupMenu1);
     for (QWidget* control :
          {static_cast<QWidget*>(ui->EDescricao), static_cast<QWidget*>(ui->EAplicacao),
@@ -210,22 +211,37 @@ bool TFTarifex::searchBoxKeyPress(QLineEdit* box, QKeyEvent* event)
 
 bool TFTarifex::eventFilter(QObject* watched, QEvent* event)
 {
+    // The handlers run inside this frame: what they raise goes to the application's error box
+    // from here instead of unwinding through Qt's event delivery, which is not built to be
+    // unwound. A key whose handler failed goes no further; a focus change still lands.
+    bool consumed = false;
+    bool failed = true;
+    runHandler([&] {
+        consumed = runHandlers(watched, event);
+        failed = false;
+    });
+    if (failed)
+        return event->type() == QEvent::KeyPress;
+    return consumed || QWidget::eventFilter(watched, event);
+}
+
+bool TFTarifex::runHandlers(QObject* watched, QEvent* event)
+{
     switch (event->type()) {
     case QEvent::FocusIn:
         controlEntered(static_cast<QWidget*>(watched));
-        break;
+        return false;
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
         if (isModifiedPhotoKey(*key))
             return true;
         if (watched != ui->DBGProdutos)
             return searchBoxKeyPress(static_cast<QLineEdit*>(watched), key);
-        break;
+        return false;
     }
     default:
-        break;
+        return false;
     }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TFTarifex::closeEvent(QCloseEvent* event)

@@ -59,6 +59,7 @@ private:
     void applyGridColumns(const QList<GridColumn>& columns);
     void controlEntered(QWidget* control);
     bool searchBoxKeyPress(QLineEdit* box, QKeyEvent* event);
+    bool runHandlers(QObject* watched, QEvent* event);
 
     std::unique_ptr<Ui::TFTarifex> ui;
     Catalogue m_catalogue;
