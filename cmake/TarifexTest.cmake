@@ -8,7 +8,17 @@ function(tarifex_add_test name)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARIFEX_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARIFEX_FIXTURES=${PROJECT_SOURCE_DIR}/../shared/fixtures/paradox"
         TIMEOUT 600)
+    if(TARIFEX_SANITIZE)
+        # Symbolised UBSan reports; leaks of third-party libraries we cannot free are listed.
+        set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+            "UBSAN_OPTIONS=print_stacktrace=1"
+            "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/sanitizers/lsan.supp")
+    endif()
     if(T_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+    endif()
+    # The sanitized run builds every test program but the soak tests (see TarifexRunTargets).
+    if(NOT "soak" IN_LIST T_LABELS)
+        set_property(GLOBAL APPEND PROPERTY TARIFEX_SANITIZED_TESTS ${name})
     endif()
 endfunction()

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <optional>
 
 // libwmf's headers define short macros (U16, OPAQUE, TA_LEFT ...); they come last.
@@ -36,6 +37,7 @@ struct Device
     bool clipDirty = true;
     BitmapAllowance allowance;
     QHash<QString, double> widths; // string widths of a 1-pixel font, by font and text
+    std::deque<QString> faces;     // face names of the fonts created, which point at theirs
 };
 
 Device* deviceOf(wmfAPI* api)
@@ -53,8 +55,11 @@ QPointF pointOf(const wmfD_Coord& c)
     return QPointF(c.x, c.y);
 }
 
+// The name kept when the font was created (see mapFont), else libwmf's own.
 QString faceOf(const wmfFont* font)
 {
+    if (font && font->user_data)
+        return *static_cast<const QString*>(font->user_data);
     return font && font->lfFaceName
                ? fromWindows1252(font->lfFaceName, qsizetype(std::strlen(font->lfFaceName)))
                : QString();
@@ -443,7 +448,18 @@ void setUpDevice(wmfAPI* api)
     fr->region_frame = regionFrame;
 }
 
-void mapFont(wmfAPI*, wmfFont*) {}
+// Keeps the face name of each font as it is created: libwmf frees its copy when the metafile
+// deletes the font object, even while the font is still selected for the next text.
+void mapFont(wmfAPI* api, wmfFont* font)
+{
+    guarded([&] {
+        std::deque<QString>& faces = deviceOf(api)->faces;
+        faces.push_back(font->lfFaceName ? fromWindows1252(font->lfFaceName,
+                                                           qsizetype(std::strlen(font->lfFaceName)))
+                                         : QString());
+        font->user_data = &faces.back();
+    });
+}
 
 // Width of the text in a font one unit high, which libwmf scales itself.
 float stringWidth(wmfAPI* api, wmfFont* font, char* text)

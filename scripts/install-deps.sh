@@ -14,6 +14,8 @@ packages=(
   # tests: servers, the ODBC data source, the independent Paradox reader, images
   firebird3.0-server firebird3.0-utils postgresql odbc-postgresql
   locales pxlib-dev imagemagick libjpeg-turbo-progs libgmp-dev
+  # tests: the reference rendering of metafiles (soffice --headless --convert-to png)
+  libreoffice-draw
 )
 
 missing=()

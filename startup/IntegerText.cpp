@@ -58,9 +58,11 @@ int strToInt(const QString& text)
         if (value > limit)
             invalid(text);
     }
-    if (base == 16)
-        return negative ? -static_cast<int>(static_cast<quint32>(value))
-                        : static_cast<int>(static_cast<quint32>(value));
+    // Negated as a 32-bit pattern: "-$80000000" wraps to the lowest integer, as on the platform.
+    if (base == 16) {
+        const quint32 bits = static_cast<quint32>(value);
+        return static_cast<int>(negative ? 0u - bits : bits);
+    }
     return static_cast<int>(negative ? -value : value);
 }
 

@@ -20,12 +20,13 @@ int infoInteger(const char* buffer, char item)
 FirebirdStatement::FirebirdStatement(FirebirdTransaction& transaction, const QString& sql)
     : m_transaction(transaction)
 {
+    // Converted first: text the connection cannot carry is refused before a handle exists.
+    const QByteArray text = toWindows1252(sql);
     FirebirdAttachment& db = transaction.attachment();
     FirebirdStatus status;
     isc_dsql_allocate_statement(status.vector(), db.handle(), &m_handle);
     db.check(status);
 
-    const QByteArray text = toWindows1252(sql);
     isc_dsql_prepare(status.vector(), transaction.handle(), &m_handle, 0, text.constData(),
                      db.dialect(), m_output.get());
     db.check(status);

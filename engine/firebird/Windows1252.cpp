@@ -1,5 +1,7 @@
 #include "Windows1252.h"
 
+#include "FirebirdStatus.h"
+
 namespace tfx::firebird {
 
 namespace {
@@ -18,7 +20,14 @@ char toByte(char16_t c)
         if (kHigh[i] == c)
             return char(0x80 + i);
     }
-    return '?';
+    FirebirdStatus status;
+    ISC_STATUS* v = status.vector();
+    v[0] = isc_arg_gds;
+    v[1] = isc_arith_except;
+    v[2] = isc_arg_gds;
+    v[3] = isc_transliteration_failed;
+    v[4] = isc_arg_end;
+    status.raise();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "ErrorText.h"
 #include "Exception.h"
 #include "IniFile.h"
+#include "IntegerText.h"
 #include "PasswordDecoding.h"
 #include "Settings.h"
 
@@ -28,6 +29,8 @@ private slots:
     void decodesPassword();
     void refusesBadGroup_data();
     void refusesBadGroup();
+    void convertsIntegerText_data();
+    void convertsIntegerText();
 
     void errorBoxFullStop_data();
     void errorBoxFullStop();
@@ -225,6 +228,27 @@ void TestConfig::refusesBadGroup()
         QCOMPARE(e.message(), QString("'%1' is not a valid integer value").arg(group));
         QCOMPARE(e.className(), "EConvertError");
     }
+}
+
+// The edges of the 32-bit range, one of them found by fuzzing (negating the lowest integer).
+void TestConfig::convertsIntegerText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("value");
+
+    QTest::newRow("highest") << "2147483647" << 2147483647;
+    QTest::newRow("lowest") << "-2147483648" << int(-2147483647 - 1);
+    QTest::newRow("all bits") << "$FFFFFFFF" << -1;
+    QTest::newRow("all bits negated") << "-$FFFFFFFF" << 1;
+    QTest::newRow("lowest negated") << "-x00000000080000000" << int(-2147483647 - 1);
+    QTest::newRow("blanks, sign, prefix") << "  +0x7f" << 127;
+}
+
+void TestConfig::convertsIntegerText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, value);
+    QCOMPARE(strToInt(text), value);
 }
 
 void TestConfig::errorBoxFullStop_data()
