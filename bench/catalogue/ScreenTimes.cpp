@@ -3,7 +3,10 @@
 #include "Exception.h"
 #include "PageCache.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <algorithm>
 #include <sys/resource.h>
 
@@ -12,6 +15,7 @@ namespace tfx::bench {
 namespace {
 
 constexpr int WarmRounds = 15;
+constexpr int ChangedRounds = 5;
 
 double median(QList<double> values)
 {
@@ -26,6 +30,16 @@ double timed(const ScreenTimes::Enter& enter, const QString& text)
     if (enter(text) <= 0)
         throw Exception(QStringLiteral("'%1' showed nothing").arg(text));
     return timer.nsecsElapsed() / 1e6;
+}
+
+// What a price edit by the management system looks like to the engine: a new modification time
+// of the product table, whose rows must then be read again.
+void productTableWritten(const QString& folder)
+{
+    QFile file(QDir(folder).filePath(QStringLiteral("Cad_Produtos.DB")));
+    if (!file.open(QIODevice::ReadWrite) ||
+        !file.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime))
+        throw Exception(QStringLiteral("Cannot touch %1").arg(file.fileName()));
 }
 
 double processPeakMiB()
@@ -43,13 +57,18 @@ ScreenTimes ScreenTimes::measure(const Enter& enter, const QStringList& texts,
     ScreenTimes t;
     evictFromPageCache(folder);
     t.coldMs = timed(enter, texts[0]);
-    QList<double> warm, fresh;
+    QList<double> warm, fresh, changed;
     for (int i = 0; i < WarmRounds; ++i)
         warm << timed(enter, texts[0]);
     for (const QString& text : texts.mid(1))
         fresh << timed(enter, text);
+    for (int i = 0; i < ChangedRounds; ++i) {
+        productTableWritten(folder);
+        changed << timed(enter, texts[0]);
+    }
     t.warmMs = median(warm);
     t.newTextMs = median(fresh);
+    t.changedMs = median(changed);
     t.peakMiB = processPeakMiB();
     return t;
 }
@@ -57,19 +76,21 @@ ScreenTimes ScreenTimes::measure(const Enter& enter, const QStringList& texts,
 QByteArray ScreenTimes::toLine() const
 {
     return QByteArray::number(coldMs) + ' ' + QByteArray::number(warmMs) + ' ' +
-           QByteArray::number(newTextMs) + ' ' + QByteArray::number(peakMiB);
+           QByteArray::number(newTextMs) + ' ' + QByteArray::number(changedMs) + ' ' +
+           QByteArray::number(peakMiB);
 }
 
 ScreenTimes ScreenTimes::fromLine(const QByteArray& line)
 {
     const QList<QByteArray> parts = line.trimmed().split(' ');
-    if (parts.size() != 4)
+    if (parts.size() != 5)
         throw Exception(QStringLiteral("Unreadable figures: %1").arg(QString::fromUtf8(line)));
     ScreenTimes t;
     t.coldMs = parts[0].toDouble();
     t.warmMs = parts[1].toDouble();
     t.newTextMs = parts[2].toDouble();
-    t.peakMiB = parts[3].toDouble();
+    t.changedMs = parts[3].toDouble();
+    t.peakMiB = parts[4].toDouble();
     return t;
 }
 
