@@ -6,7 +6,7 @@ function(tarifex_add_test name)
     target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARIFEX_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARIFEX_FIXTURES=${PROJECT_SOURCE_DIR}/../shared/fixtures/paradox"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARIFEX_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARIFEX_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures/paradox"
         TIMEOUT 600)
     if(TARIFEX_SANITIZE)
         # Symbolised UBSan reports; leaks of third-party libraries we cannot free are listed.

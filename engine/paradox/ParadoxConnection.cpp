@@ -42,12 +42,15 @@ ParadoxConnection::ParadoxConnection(const QString& folder, PasswordSource& pass
 
 ParadoxConnection::~ParadoxConnection()
 {
+    for (StatementCursor* stream : std::as_const(m_streams))
+        stream->abandon();
     sqlite3_close_v2(m_db);
 }
 
 std::unique_ptr<Cursor> ParadoxConnection::query(const QString& sql)
 {
     checkFolder();
+    drainStreams();
     if (auto kept = keptResult(sql))
         return std::make_unique<ResultCursor>(std::move(kept));
     const QByteArray utf8 = sql.toUtf8();
@@ -56,10 +59,18 @@ std::unique_ptr<Cursor> ParadoxConnection::query(const QString& sql)
         ++m_generation;
         m_pendingError = nullptr;
         m_structureChanged = -1;
-        auto rows = std::make_shared<ResultSet>();
-        const int rc = ResultSet::collect(statement, m_enableBcd, *rows);
+        QList<Column> columns = ResultSet::columnsOf(statement, m_enableBcd);
         const bool readOnly = sqlite3_stmt_readonly(statement) != 0;
-        if (rc != SQLITE_DONE) {
+        // A query whose columns all come from tables is stepped as its rows are fetched: the
+        // first screen of a large result shows at once. The type of an expression column
+        // depends on every value, and a statement that writes runs now: both run to the end.
+        const bool streamed =
+            readOnly && std::none_of(columns.cbegin(), columns.cend(),
+                                     [](const Column& c) { return c.type == FieldType::Unknown; });
+        auto rows = std::make_shared<ResultSet>();
+        const int rc =
+            streamed ? sqlite3_step(statement) : ResultSet::collect(statement, m_enableBcd, *rows);
+        if (rc != SQLITE_DONE && !(streamed && rc == SQLITE_ROW)) {
             const QByteArray message = sqlite3_errmsg(m_db);
             sqlite3_finalize(statement);
             // A table restructured since it was declared is declared again.
@@ -69,6 +80,12 @@ std::unique_ptr<Cursor> ParadoxConnection::query(const QString& sql)
             }
             rethrowPending();
             throwSqlError(message.constData());
+        }
+        if (streamed) {
+            auto cursor = std::make_unique<StatementCursor>(
+                *this, sql, statement, std::move(columns), tablesReadNow(), rc);
+            m_streams << cursor.get();
+            return cursor;
         }
         sqlite3_finalize(statement);
         if (readOnly)
@@ -264,11 +281,24 @@ std::shared_ptr<const ResultSet> ParadoxConnection::keptResult(const QString& sq
 
 void ParadoxConnection::keepResult(const QString& sql, std::shared_ptr<const ResultSet> rows)
 {
-    KeptResult kept{std::move(rows), {}, ++m_useCounter};
+    keepStreamedResult(sql, std::move(rows), tablesReadNow());
+}
+
+StatementCursor::Reads ParadoxConnection::tablesReadNow() const
+{
+    StatementCursor::Reads reads;
     for (const Entry& e : m_entries) {
         if (e.generation == m_generation && e.data)
-            kept.reads << qMakePair(e.path, FileVersion{e.data->stamp, e.data->head});
+            reads << qMakePair(e.path, FileVersion{e.data->stamp, e.data->head});
     }
+    return reads;
+}
+
+void ParadoxConnection::keepStreamedResult(const QString& sql,
+                                           std::shared_ptr<const ResultSet> rows,
+                                           const StatementCursor::Reads& reads)
+{
+    KeptResult kept{std::move(rows), reads, ++m_useCounter};
     if (m_results.size() >= keptResultLimit && !m_results.contains(sql)) {
         auto oldest = m_results.begin();
         for (auto it = m_results.begin(); it != m_results.end(); ++it) {
@@ -278,6 +308,30 @@ void ParadoxConnection::keepResult(const QString& sql, std::shared_ptr<const Res
         m_results.erase(oldest);
     }
     m_results.insert(sql, std::move(kept));
+}
+
+void ParadoxConnection::drainStreams()
+{
+    // A cursor whose statement fails keeps the error for its own next fetch.
+    for (StatementCursor* stream : std::as_const(m_streams)) {
+        try {
+            stream->drain();
+        } catch (...) {
+        }
+    }
+}
+
+void ParadoxConnection::forgetStream(StatementCursor* cursor)
+{
+    m_streams.removeOne(cursor);
+}
+
+void ParadoxConnection::statementFailed(sqlite3_stmt* statement)
+{
+    const QByteArray message = sqlite3_errmsg(m_db);
+    sqlite3_finalize(statement);
+    rethrowPending();
+    throwSqlError(message.constData());
 }
 
 void ParadoxConnection::forgetResultsReading(const QString& path)

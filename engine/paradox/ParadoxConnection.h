@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "ParadoxResultSet.h"
+#include "ParadoxStatementCursor.h"
 #include "ParadoxTableCache.h"
 #include "ParadoxVirtualTable.h"
 #include "PasswordSource.h"
@@ -28,6 +29,8 @@ public:
     void updateRecord(const RecordUpdate& update) override;
 
 private:
+    friend class StatementCursor;
+
     struct Entry
     {
         QString path;
@@ -57,6 +60,14 @@ private:
     std::shared_ptr<const ResultSet> keptResult(const QString& sql);
     void keepResult(const QString& sql, std::shared_ptr<const ResultSet> rows);
     void forgetResultsReading(const QString& path);
+    StatementCursor::Reads tablesReadNow() const;
+
+    // For the cursors of statements still being stepped.
+    void drainStreams();
+    void forgetStream(StatementCursor* cursor);
+    void keepStreamedResult(const QString& sql, std::shared_ptr<const ResultSet> rows,
+                            const StatementCursor::Reads& reads);
+    [[noreturn]] void statementFailed(sqlite3_stmt* statement);
 
     QString m_folder;
     bool m_enableBcd;
@@ -68,6 +79,7 @@ private:
     int m_structureChanged = -1;
     QHash<QString, KeptResult> m_results;
     quint64 m_useCounter = 0;
+    QList<StatementCursor*> m_streams;
 };
 
 } // namespace tfx::paradox

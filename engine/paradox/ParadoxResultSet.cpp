@@ -86,21 +86,32 @@ QVariant typedValue(sqlite3_stmt* s, int i, FieldType type)
 
 } // namespace
 
-int ResultSet::collect(sqlite3_stmt* statement, bool enableBcd, ResultSet& out)
+QList<Column> ResultSet::columnsOf(sqlite3_stmt* statement, bool enableBcd)
 {
+    QList<Column> columns;
     const int n = sqlite3_column_count(statement);
-    out.columns.clear();
     for (int i = 0; i < n; ++i) {
         const char* declared = sqlite3_column_decltype(statement, i);
-        out.columns << columnForDeclaredType(QString::fromUtf8(sqlite3_column_name(statement, i)),
-                                             QByteArray(declared ? declared : ""), enableBcd);
+        columns << columnForDeclaredType(QString::fromUtf8(sqlite3_column_name(statement, i)),
+                                         QByteArray(declared ? declared : ""), enableBcd);
     }
+    return columns;
+}
+
+void ResultSet::appendRow(sqlite3_stmt* statement)
+{
+    for (int i = 0; i < columns.size(); ++i)
+        cells.push_back(typedValue(statement, i, columns[i].type));
+    ++rowCount;
+}
+
+int ResultSet::collect(sqlite3_stmt* statement, bool enableBcd, ResultSet& out)
+{
+    out.columns = columnsOf(statement, enableBcd);
+    const int n = int(out.columns.size());
     int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        for (int i = 0; i < n; ++i)
-            out.cells.push_back(typedValue(statement, i, out.columns[i].type));
-        ++out.rowCount;
-    }
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+        out.appendRow(statement);
     // Expression columns: Float if any value is fractional, else Integer; text or bytes as seen.
     for (int i = 0; i < n; ++i) {
         Column& c = out.columns[i];

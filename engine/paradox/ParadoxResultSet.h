@@ -21,6 +21,11 @@ struct ResultSet
     // types (read back from their declared type); expression columns take theirs from the
     // values (Integer, Float, String, Bytes). Returns the SQLite result code that ended it.
     static int collect(sqlite3_stmt* statement, bool enableBcd, ResultSet& out);
+
+    // The columns of a prepared statement, Unknown for expression columns.
+    static QList<Column> columnsOf(sqlite3_stmt* statement, bool enableBcd);
+    // Appends the statement's current row, each value as its column's type says.
+    void appendRow(sqlite3_stmt* statement);
 };
 
 // A cursor over a kept result.

@@ -135,6 +135,7 @@ private slots:
     void passwords_data();
     void passwords();
     void changesAreSeen();
+    void rowsArriveAsFetched();
     void restructuredTableIsDeclaredAgain();
     void tableByIndexFields_data();
     void tableByIndexFields();
@@ -543,6 +544,37 @@ void TestParadoxSql::changesAreSeen()
     // The table removed.
     QVERIFY(QFile::remove(path));
     QVERIFY_THROWS_EXCEPTION(EDBEngineError, c->query(stockSql));
+}
+
+void TestParadoxSql::rowsArriveAsFetched()
+{
+    // Columns straight from a table: the statement is stepped as rows are fetched.
+    const QString sql = QStringLiteral("SELECT Produto, Quantidade FROM Estoque ORDER BY Produto");
+    TestPasswords passwords;
+    auto c = tfx::paradox::connect(m_dir->path(), passwords, false);
+    auto first = c->query(sql);
+    QVariantList row;
+    QVERIFY(first->next(row));
+    QCOMPARE(row.value(0).toString(), QStringLiteral("001"));
+
+    // Another program adds a row; the next statement sees it, while the first goes on with the
+    // table as it was when it started, whole.
+    TestTable t = movements();
+    t.rows << QVariantList{"000", 9.0, "F"};
+    t.changeCount1 += 1;
+    writeTable(m_dir->path(), "Estoque", t);
+    auto second = c->query(sql);
+    QCOMPARE(column(*second, 0).size(), 9);
+    QCOMPARE(column(*first, 0).join(' '),
+             QStringLiteral(R"("001" "001" "002" "002" "003" "ABC" "abc")"));
+    // Read to the end, the rows are kept for the same text while the table is unchanged.
+    QCOMPARE(column(*c->query(sql), 0).first(), QStringLiteral("\"000\""));
+
+    // A statement left half-read when its connection goes fails at its next fetch.
+    auto third = c->query(QStringLiteral("SELECT Produto FROM Estoque"));
+    QVERIFY(third->next(row));
+    c.reset();
+    QVERIFY_THROWS_EXCEPTION(EDBEngineError, third->next(row));
 }
 
 void TestParadoxSql::restructuredTableIsDeclaredAgain()

@@ -1,0 +1,97 @@
+#include "ParadoxStatementCursor.h"
+
+#include "EDBEngineError.h"
+#include "ParadoxConnection.h"
+
+#include <sqlite3.h>
+
+namespace tfx::paradox {
+
+StatementCursor::StatementCursor(ParadoxConnection& connection, const QString& sql,
+                                 sqlite3_stmt* statement, QList<Column> columns, Reads reads,
+                                 int stepped)
+    : m_connection(&connection), m_sql(sql), m_statement(statement),
+      m_rows(std::make_shared<ResultSet>()), m_reads(std::move(reads)),
+      m_rowWaiting(stepped == SQLITE_ROW)
+{
+    m_rows->columns = std::move(columns);
+    if (!m_rowWaiting)
+        finish();
+}
+
+StatementCursor::~StatementCursor()
+{
+    if (m_statement)
+        sqlite3_finalize(m_statement);
+    if (m_connection)
+        m_connection->forgetStream(this);
+}
+
+bool StatementCursor::next(QVariantList& row)
+{
+    if (m_next >= m_rows->rowCount && !stepIntoRows())
+        return false;
+    const qsizetype n = m_rows->columns.size();
+    row.resize(n);
+    for (qsizetype i = 0; i < n; ++i)
+        row[i] = m_rows->cells[size_t(m_next * n + i)];
+    ++m_next;
+    return true;
+}
+
+void StatementCursor::drain()
+{
+    while (stepIntoRows()) {
+    }
+}
+
+void StatementCursor::abandon()
+{
+    if (m_statement) {
+        sqlite3_finalize(m_statement);
+        m_statement = nullptr;
+        m_error = std::make_exception_ptr(
+            EDBEngineError(dbierr::SqlError,
+                           QStringLiteral("The database was closed before all rows were read.")));
+    }
+    m_connection = nullptr;
+}
+
+bool StatementCursor::stepIntoRows()
+{
+    if (m_error)
+        std::rethrow_exception(m_error);
+    if (!m_statement)
+        return false;
+    if (!m_rowWaiting) {
+        const int rc = sqlite3_step(m_statement);
+        if (rc == SQLITE_DONE) {
+            finish();
+            return false;
+        }
+        if (rc != SQLITE_ROW) {
+            // The connection knows the engine's own error; every later fetch repeats it.
+            sqlite3_stmt* failed = m_statement;
+            m_statement = nullptr;
+            try {
+                m_connection->statementFailed(failed);
+            } catch (...) {
+                m_error = std::current_exception();
+                throw;
+            }
+        }
+    }
+    m_rowWaiting = false;
+    m_rows->appendRow(m_statement);
+    return true;
+}
+
+void StatementCursor::finish()
+{
+    sqlite3_finalize(m_statement);
+    m_statement = nullptr;
+    if (m_connection)
+        m_connection->keepStreamedResult(m_sql, m_rows, m_reads);
+}
+
+} // namespace tfx::paradox
