@@ -71,8 +71,13 @@ if wanted tests && [ -z "${build_failed:-}" ]; then
 fi
 
 if wanted sanitizers; then
+  # Light optimisation and line tables only: the build takes far less time, and reports still
+  # name file and line.
+  sanitized_flags="-O1 -g1"
   stage "build under ASan+UBSan" env BUILD_DIR="$sanitize_dir" BUILD_TARGETS=tarifex-tests \
-    bash "$root/scripts/build.sh" -DTARIFEX_SANITIZE=ON -DTARIFEX_BENCH=OFF &&
+    bash "$root/scripts/build.sh" -DTARIFEX_SANITIZE=ON -DTARIFEX_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=$sanitized_flags" \
+    "-DCMAKE_C_FLAGS_DEBUG=$sanitized_flags" &&
     stage "tests under ASan+UBSan" run_tests \
       "unit and widget tests under ASan+UBSan ($sanitize_dir)" "$sanitize_dir" -LE 'fuzz|soak'
 fi

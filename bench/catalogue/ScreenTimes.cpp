@@ -32,11 +32,11 @@ double timed(const ScreenTimes::Enter& enter, const QString& text)
     return timer.nsecsElapsed() / 1e6;
 }
 
-// What a price edit by the management system looks like to the engine: a new modification time
-// of the product table, whose rows must then be read again.
-void productTableWritten(const QString& folder)
+// What a price edit or a sale by the management system looks like to the engine: a new
+// modification time of the table, whose rows must then be read again.
+void tableWritten(const QString& folder, const QString& table)
 {
-    QFile file(QDir(folder).filePath(QStringLiteral("Cad_Produtos.DB")));
+    QFile file(QDir(folder).filePath(table));
     if (!file.open(QIODevice::ReadWrite) ||
         !file.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime))
         throw Exception(QStringLiteral("Cannot touch %1").arg(file.fileName()));
@@ -57,18 +57,23 @@ ScreenTimes ScreenTimes::measure(const Enter& enter, const QStringList& texts,
     ScreenTimes t;
     evictFromPageCache(folder);
     t.coldMs = timed(enter, texts[0]);
-    QList<double> warm, fresh, changed;
+    QList<double> warm, fresh, changed, sold;
     for (int i = 0; i < WarmRounds; ++i)
         warm << timed(enter, texts[0]);
     for (const QString& text : texts.mid(1))
         fresh << timed(enter, text);
     for (int i = 0; i < ChangedRounds; ++i) {
-        productTableWritten(folder);
+        tableWritten(folder, QStringLiteral("Cad_Produtos.DB"));
         changed << timed(enter, texts[0]);
+    }
+    for (int i = 0; i < ChangedRounds; ++i) {
+        tableWritten(folder, QStringLiteral("Estoque.DB"));
+        sold << timed(enter, texts[0]);
     }
     t.warmMs = median(warm);
     t.newTextMs = median(fresh);
     t.changedMs = median(changed);
+    t.soldMs = median(sold);
     t.peakMiB = processPeakMiB();
     return t;
 }
@@ -77,20 +82,21 @@ QByteArray ScreenTimes::toLine() const
 {
     return QByteArray::number(coldMs) + ' ' + QByteArray::number(warmMs) + ' ' +
            QByteArray::number(newTextMs) + ' ' + QByteArray::number(changedMs) + ' ' +
-           QByteArray::number(peakMiB);
+           QByteArray::number(soldMs) + ' ' + QByteArray::number(peakMiB);
 }
 
 ScreenTimes ScreenTimes::fromLine(const QByteArray& line)
 {
     const QList<QByteArray> parts = line.trimmed().split(' ');
-    if (parts.size() != 5)
+    if (parts.size() != 6)
         throw Exception(QStringLiteral("Unreadable figures: %1").arg(QString::fromUtf8(line)));
     ScreenTimes t;
     t.coldMs = parts[0].toDouble();
     t.warmMs = parts[1].toDouble();
     t.newTextMs = parts[2].toDouble();
     t.changedMs = parts[3].toDouble();
-    t.peakMiB = parts[4].toDouble();
+    t.soldMs = parts[4].toDouble();
+    t.peakMiB = parts[5].toDouble();
     return t;
 }
 

@@ -94,8 +94,8 @@ void printLine(const char* who, const ScreenTimes& t)
 {
     const QByteArray fresh =
         t.newTextMs < 0 ? QByteArray("-") : QByteArray::number(t.newTextMs, 'f', 1);
-    std::printf("  %-18s %9.1f %9.1f %12s %11.1f %10.0f\n", who, t.coldMs, t.warmMs,
-                fresh.constData(), t.changedMs, t.peakMiB);
+    std::printf("  %-18s %9.1f %9.1f %12s %11.1f %9.1f %10.0f\n", who, t.coldMs, t.warmMs,
+                fresh.constData(), t.changedMs, t.soldMs, t.peakMiB);
 }
 
 } // namespace
@@ -131,10 +131,11 @@ int main(int argc, char** argv)
             "movements.\ncold: first Enter in a new process, files dropped from the "
             "page cache; warm: the same text again (median);\nnew text: other texts once "
             "the tables are read (median);\nchanged: the same text right after another program "
-            "wrote the product table (median).\n\n",
+            "wrote the product table (median);\nsold: the same text right after another program "
+            "wrote the stock table (median).\n\n",
             30, products, static_cast<long long>(movements));
-        std::printf("  %-18s %9s %9s %12s %11s %10s\n", "", "cold ms", "warm ms", "new text ms",
-                    "changed ms", "peak MiB");
+        std::printf("  %-18s %9s %9s %12s %11s %9s %10s\n", "", "cold ms", "warm ms", "new text ms",
+                    "changed ms", "sold ms", "peak MiB");
         double worstCold = 0, worstChanged = 0, worstWarm = 0, worstPeak = 0;
         for (int s = 0; s < scenarios().size(); ++s) {
             std::printf("%s\n", scenarios()[s].name);
@@ -143,13 +144,13 @@ int main(int argc, char** argv)
             printLine("native SQLite", measureInChild(QStringLiteral("native"), s, folder));
             std::fflush(stdout);
             worstCold = qMax(worstCold, ours.coldMs);
-            worstChanged = qMax(worstChanged, ours.changedMs);
+            worstChanged = std::max({worstChanged, ours.changedMs, ours.soldMs});
             worstWarm = std::max({worstWarm, ours.warmMs, ours.newTextMs});
             worstPeak = qMax(worstPeak, ours.peakMiB);
         }
         const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
         std::printf("\nTarifex targets: warm under 25 ms (worst %.1f): %s; cold under 300 ms: "
-                    "files changed (worst %.1f): %s, new process and nothing cached (worst "
+                    "files changed or sold (worst %.1f): %s, new process and nothing cached (worst "
                     "%.1f): %s; memory under 400 MB (worst %.0f MiB): %s\n",
                     worstWarm, verdict(worstWarm < 25), worstChanged, verdict(worstChanged < 300),
                     worstCold, verdict(worstCold < 300), worstPeak,
