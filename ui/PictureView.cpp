@@ -63,8 +63,7 @@ void PictureView::paintEvent(QPaintEvent*)
         // once the paint is over.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [error = std::current_exception()] { handleException(error); },
-            Qt::QueuedConnection);
+            [error = std::current_exception()] { handleException(error); }, Qt::QueuedConnection);
     }
 }
 
