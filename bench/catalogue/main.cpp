@@ -8,7 +8,7 @@
 // DIR keeps the generated catalogue between runs (a temporary folder otherwise). Each
 // measurement runs in a process of its own, so that its cold figure starts from nothing read and
 // its peak memory is its own.
-#include "BenchCatalogue.h"
+#include "BenchData.h"
 #include "Exception.h"
 #include "NativeScreen.h"
 #include "ScreenTimes.h"
@@ -81,7 +81,7 @@ int measure(const QString& screen, int index, const QString& folder)
             [&](const QString& text) { return tarifex.enter(scenario.mode, scenario.reset, text); },
             scenario.texts, folder);
     } else {
-        NativeScreen native(BenchCatalogue::sqlitePath(folder));
+        NativeScreen native(BenchData::keysOnlyDatabase(folder));
         times = ScreenTimes::measure(
             [&](const QString& text) { return native.enter(scenario.mode, scenario.reset, text); },
             scenario.texts, folder);
@@ -125,7 +125,7 @@ int main(int argc, char** argv)
 
         const int products = parser.value(QStringLiteral("products")).toInt();
         const qint64 movements = parser.value(QStringLiteral("movements")).toLongLong();
-        BenchCatalogue::prepare(folder, products, movements);
+        BenchData::prepare(folder, products, movements);
         std::printf(
             "From Enter to the first %d rows of the grid as text, %d products, %lld "
             "movements.\ncold: first Enter in a new process, files dropped from the "

@@ -21,6 +21,11 @@ CREATE TABLE Cad_Produtos (Produto TEXT PRIMARY KEY, Descricao TEXT, Aplicacao T
     Preco_Tabela REAL, Grosso REAL, Referencia TEXT, Unidade TEXT, Foto TEXT, Inativo TEXT);
 CREATE TABLE Estoque (Lancamento INTEGER PRIMARY KEY, Produto TEXT, Data TEXT,
     Quantidade REAL, Cancelado TEXT);
+CREATE TABLE TabelaPrecos (Codigo INTEGER PRIMARY KEY, Inicio TEXT, Final TEXT,
+    Titulo1 TEXT, Percentual1 REAL, Titulo2 TEXT, Percentual2 REAL, Titulo3 TEXT,
+    Percentual3 REAL, Titulo4 TEXT, Percentual4 REAL, Titulo5 TEXT, Percentual5 REAL,
+    Titulo6 TEXT, Percentual6 REAL);
+CREATE INDEX Vigencia ON TabelaPrecos (Inicio, Final);
 )";
 
 const char* const indexes = R"(
@@ -111,6 +116,19 @@ void writeNative(const SampleCatalogueData& data, const QString& path, bool with
         db.step(movement);
     }
     sqlite3_finalize(movement);
+    sqlite3_stmt* price =
+        db.prepare("INSERT INTO TabelaPrecos VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    for (const auto& r : data.priceRows) {
+        sqlite3_bind_int64(price, 1, r.codigo);
+        bindText(price, 2, r.inicio.toString(Qt::ISODate));
+        bindText(price, 3, r.final.toString(Qt::ISODate));
+        for (int n = 0; n < 6; ++n) {
+            bindText(price, 4 + 2 * n, r.titulo[n]);
+            bindNumber(price, 5 + 2 * n, r.percentual[n]);
+        }
+        db.step(price);
+    }
+    sqlite3_finalize(price);
     if (withIndexes)
         db.exec(indexes);
     db.exec("COMMIT");
@@ -131,23 +149,28 @@ QString BenchData::indexedDatabase(const QString& folder)
 
 void BenchData::prepare(const QString& folder, int products, qint64 movements)
 {
-    const QDir dir(folder);
-    if (dir.exists(QStringLiteral("Cad_Produtos.DB")) && dir.exists(QStringLiteral("Estoque.DB")) &&
-        QFile::exists(keysOnlyDatabase(folder)) && QFile::exists(indexedDatabase(folder))) {
+    // The sizes written last, so that a kept folder of other sizes is written again.
+    const QString stampPath = QDir(folder).filePath(QStringLiteral("bench-sizes.txt"));
+    const QByteArray sizes = QByteArray::number(products) + ' ' + QByteArray::number(movements);
+    QFile stamp(stampPath);
+    if (stamp.open(QIODevice::ReadOnly) && stamp.readAll() == sizes) {
         std::printf("catalogue: kept in %s\n", qPrintable(folder));
         return;
     }
+    stamp.close();
     QDir().mkpath(folder);
     QElapsedTimer timer;
     timer.start();
     sample::SampleCatalogueOptions options;
     options.products = products;
     options.movements = movements;
-    options.outputFolder = dir.absolutePath();
+    options.outputFolder = QDir(folder).absolutePath();
     const SampleCatalogueData data = sample::SampleCatalogueGenerator(options).generate();
     sample::SampleParadoxExport::write(data, folder, {});
     writeNative(data, keysOnlyDatabase(folder), false);
     writeNative(data, indexedDatabase(folder), true);
+    if (!stamp.open(QIODevice::WriteOnly | QIODevice::Truncate) || stamp.write(sizes) < 0)
+        throw Exception(QStringLiteral("Cannot write %1").arg(stampPath));
     std::printf("catalogue: %d products, %lld movements written to %s in %lld ms\n", products,
                 static_cast<long long>(movements), qPrintable(folder),
                 static_cast<long long>(timer.elapsed()));

@@ -9,12 +9,13 @@ namespace tfx::bench {
 class BenchData
 {
 public:
-    // Native SQLite with the primary keys the Paradox tables have (Produto, Lancamento).
+    // Native SQLite with the keys and the index the Paradox tables have (Produto, Lancamento,
+    // Codigo; Inicio and Final).
     static QString keysOnlyDatabase(const QString& folder);
     // The same plus an index on Descricao and one covering the stock query.
     static QString indexedDatabase(const QString& folder);
 
-    // Writes the catalogue into `folder` unless its files are already there.
+    // Writes the catalogue into `folder` unless it holds one of these sizes already.
     static void prepare(const QString& folder, int products, qint64 movements);
 };
 
