@@ -1,6 +1,7 @@
 #include "tst_hostilesearch_catalogue.h"
 
 #include "ParadoxTableWriter.h"
+#include "SampleParadoxExport.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -15,9 +16,8 @@
 
 namespace tfx::reliability {
 
-using paradox::ParadoxFieldDef;
 using paradox::ParadoxTableWriter;
-using paradox::PxType;
+using sample::SampleParadoxExport;
 
 namespace {
 
@@ -142,40 +142,18 @@ int HostileSearchCatalogue::activeCount()
 
 QString HostileSearchCatalogue::writeParadox(const QString& folder)
 {
-    ParadoxTableWriter cadProdutos({{QStringLiteral("Produto"), PxType::Alpha, 15},
-                                    {QStringLiteral("Descricao"), PxType::Alpha, 80},
-                                    {QStringLiteral("Aplicacao"), PxType::Alpha, 255},
-                                    {QStringLiteral("Preco_Tabela"), PxType::Money},
-                                    {QStringLiteral("Grosso"), PxType::Money},
-                                    {QStringLiteral("Referencia"), PxType::Alpha, 50},
-                                    {QStringLiteral("Unidade"), PxType::Alpha, 10},
-                                    {QStringLiteral("Foto"), PxType::Alpha, 255},
-                                    {QStringLiteral("Inativo"), PxType::Alpha, 1}},
-                                   1);
+    ParadoxTableWriter cadProdutos(SampleParadoxExport::productFields(), 1);
     for (const Product& p : products())
         cadProdutos.appendRow({p.produto, p.descricao, QVariant(), 10.0, QVariant(), p.referencia,
                                QStringLiteral("UN"), QVariant(),
                                p.inativo ? QStringLiteral("T") : QStringLiteral("F")});
     cadProdutos.write(folder, QStringLiteral("Cad_Produtos"));
 
-    ParadoxTableWriter estoque({{QStringLiteral("Lancamento"), PxType::AutoInc},
-                                {QStringLiteral("Produto"), PxType::Alpha, 15},
-                                {QStringLiteral("Data"), PxType::Date},
-                                {QStringLiteral("Quantidade"), PxType::Number},
-                                {QStringLiteral("Cancelado"), PxType::Alpha, 1}},
-                               1);
+    ParadoxTableWriter estoque(SampleParadoxExport::movementFields(), 1);
     estoque.write(folder, QStringLiteral("Estoque"));
 
-    QList<ParadoxFieldDef> priceFields = {{QStringLiteral("Codigo"), PxType::AutoInc},
-                                          {QStringLiteral("Inicio"), PxType::Timestamp},
-                                          {QStringLiteral("Final"), PxType::Timestamp}};
-    for (int n = 1; n <= 6; ++n) {
-        priceFields.append({QStringLiteral("Titulo%1").arg(n), PxType::Alpha, 30});
-        priceFields.append({QStringLiteral("Percentual%1").arg(n), PxType::Number});
-    }
-    ParadoxTableWriter tabelaPrecos(priceFields, 1);
-    tabelaPrecos.addSecondaryIndex(
-        {QStringLiteral("Vigencia"), {QStringLiteral("Inicio"), QStringLiteral("Final")}});
+    ParadoxTableWriter tabelaPrecos(SampleParadoxExport::priceFields(), 1);
+    tabelaPrecos.addSecondaryIndex(SampleParadoxExport::priceIndex());
     QVariantList priceRow{1, QDateTime(QDate(2019, 1, 1), QTime(0, 0)),
                           QDateTime(QDate(2030, 12, 31), QTime(0, 0))};
     for (int n = 0; n < 12; ++n)

@@ -35,16 +35,7 @@ ParadoxWriterOptions optionsFor(const QByteArray& password, int blockKiB, int in
 QStringList writeProducts(const SampleCatalogueData& data, const QString& folder,
                           const QByteArray& password)
 {
-    ParadoxTableWriter w({{QStringLiteral("Produto"), PxType::Alpha, 15},
-                          {QStringLiteral("Descricao"), PxType::Alpha, 80},
-                          {QStringLiteral("Aplicacao"), PxType::Alpha, 255},
-                          {QStringLiteral("Preco_Tabela"), PxType::Money},
-                          {QStringLiteral("Grosso"), PxType::Money},
-                          {QStringLiteral("Referencia"), PxType::Alpha, 50},
-                          {QStringLiteral("Unidade"), PxType::Alpha, 10},
-                          {QStringLiteral("Foto"), PxType::Alpha, 255},
-                          {QStringLiteral("Inativo"), PxType::Alpha, 1}},
-                         1, optionsFor(password, 16, 4));
+    ParadoxTableWriter w(SampleParadoxExport::productFields(), 1, optionsFor(password, 16, 4));
     for (const SampleProduct& p : data.products)
         w.appendRow({p.produto, text(p.descricao), text(p.aplicacao), optionalValue(p.precoTabela),
                      optionalValue(p.grosso), text(p.referencia), text(p.unidade), text(p.foto),
@@ -55,12 +46,7 @@ QStringList writeProducts(const SampleCatalogueData& data, const QString& folder
 QStringList writeMovements(const SampleCatalogueData& data, const QString& folder,
                            const QByteArray& password)
 {
-    ParadoxTableWriter w({{QStringLiteral("Lancamento"), PxType::AutoInc},
-                          {QStringLiteral("Produto"), PxType::Alpha, 15},
-                          {QStringLiteral("Data"), PxType::Date},
-                          {QStringLiteral("Quantidade"), PxType::Number},
-                          {QStringLiteral("Cancelado"), PxType::Alpha, 1}},
-                         1, optionsFor(password, 32, 32));
+    ParadoxTableWriter w(SampleParadoxExport::movementFields(), 1, optionsFor(password, 32, 32));
     const QString counted = QStringLiteral("F"), cancelled = QStringLiteral("T");
     qint64 lancamento = 0;
     for (const SampleMovement& m : data.movements) {
@@ -76,16 +62,8 @@ QStringList writeMovements(const SampleCatalogueData& data, const QString& folde
 QStringList writePriceRows(const SampleCatalogueData& data, const QString& folder,
                            const QByteArray& password)
 {
-    QList<ParadoxFieldDef> fields = {{QStringLiteral("Codigo"), PxType::AutoInc},
-                                     {QStringLiteral("Inicio"), PxType::Timestamp},
-                                     {QStringLiteral("Final"), PxType::Timestamp}};
-    for (int n = 1; n <= 6; ++n) {
-        fields.append({QStringLiteral("Titulo%1").arg(n), PxType::Alpha, 30});
-        fields.append({QStringLiteral("Percentual%1").arg(n), PxType::Number});
-    }
-    ParadoxTableWriter w(fields, 1, optionsFor(password, 2, 2));
-    w.addSecondaryIndex(
-        {QStringLiteral("Vigencia"), {QStringLiteral("Inicio"), QStringLiteral("Final")}});
+    ParadoxTableWriter w(SampleParadoxExport::priceFields(), 1, optionsFor(password, 2, 2));
+    w.addSecondaryIndex(SampleParadoxExport::priceIndex());
     for (const SamplePriceRow& r : data.priceRows) {
         QVariantList row{r.codigo, r.inicio, r.final};
         for (int n = 0; n < 6; ++n)
@@ -96,6 +74,45 @@ QStringList writePriceRows(const SampleCatalogueData& data, const QString& folde
 }
 
 } // namespace
+
+QList<ParadoxFieldDef> SampleParadoxExport::productFields()
+{
+    return {{QStringLiteral("Produto"), PxType::Alpha, 15},
+            {QStringLiteral("Descricao"), PxType::Alpha, 80},
+            {QStringLiteral("Aplicacao"), PxType::Alpha, 255},
+            {QStringLiteral("Preco_Tabela"), PxType::Money},
+            {QStringLiteral("Grosso"), PxType::Money},
+            {QStringLiteral("Referencia"), PxType::Alpha, 50},
+            {QStringLiteral("Unidade"), PxType::Alpha, 10},
+            {QStringLiteral("Foto"), PxType::Alpha, 255},
+            {QStringLiteral("Inativo"), PxType::Alpha, 1}};
+}
+
+QList<ParadoxFieldDef> SampleParadoxExport::movementFields()
+{
+    return {{QStringLiteral("Lancamento"), PxType::AutoInc},
+            {QStringLiteral("Produto"), PxType::Alpha, 15},
+            {QStringLiteral("Data"), PxType::Date},
+            {QStringLiteral("Quantidade"), PxType::Number},
+            {QStringLiteral("Cancelado"), PxType::Alpha, 1}};
+}
+
+QList<ParadoxFieldDef> SampleParadoxExport::priceFields()
+{
+    QList<ParadoxFieldDef> fields = {{QStringLiteral("Codigo"), PxType::AutoInc},
+                                     {QStringLiteral("Inicio"), PxType::Timestamp},
+                                     {QStringLiteral("Final"), PxType::Timestamp}};
+    for (int n = 1; n <= 6; ++n) {
+        fields.append({QStringLiteral("Titulo%1").arg(n), PxType::Alpha, 30});
+        fields.append({QStringLiteral("Percentual%1").arg(n), PxType::Number});
+    }
+    return fields;
+}
+
+paradox::ParadoxSecondaryIndexDef SampleParadoxExport::priceIndex()
+{
+    return {QStringLiteral("Vigencia"), {QStringLiteral("Inicio"), QStringLiteral("Final")}};
+}
 
 QStringList SampleParadoxExport::write(const SampleCatalogueData& data, const QString& folder,
                                        const QByteArray& password)

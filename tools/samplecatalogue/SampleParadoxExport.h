@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParadoxTableWriter.h"
 #include "SampleCatalogueData.h"
 
 #include <QByteArray>
@@ -16,6 +17,13 @@ class SampleParadoxExport
 public:
     static QStringList write(const SampleCatalogueData& data, const QString& folder,
                              const QByteArray& password);
+
+    // The shop's table layouts, for tests that write tables of their own rows.
+    static QList<paradox::ParadoxFieldDef> productFields();
+    static QList<paradox::ParadoxFieldDef> movementFields();
+    static QList<paradox::ParadoxFieldDef> priceFields();
+    // The index the price table is opened by.
+    static paradox::ParadoxSecondaryIndexDef priceIndex();
 };
 
 } // namespace tfx::sample
