@@ -7,7 +7,7 @@ packages=(
   # build
   cmake ninja-build g++ clang clang-format libclang-rt-14-dev pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-odbc
-  libsqlite3-dev libjpeg62-turbo-dev libwmf-dev libuemf-dev
+  libsqlite3-dev libjpeg62-turbo-dev libwmf-dev libuemf-dev libxxhash-dev
   firebird-dev libfbclient2 unixodbc-dev unixodbc
   # running under a display server
   xvfb xauth openbox fonts-liberation2 x11-utils

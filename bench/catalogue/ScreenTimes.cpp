@@ -2,11 +2,10 @@
 
 #include "Exception.h"
 #include "PageCache.h"
+#include "TableEdit.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <algorithm>
 #include <sys/resource.h>
 
@@ -32,16 +31,6 @@ double timed(const ScreenTimes::Enter& enter, const QString& text)
     return timer.nsecsElapsed() / 1e6;
 }
 
-// What a price edit or a sale by the management system looks like to the engine: a new
-// modification time of the table, whose rows must then be read again.
-void tableWritten(const QString& folder, const QString& table)
-{
-    QFile file(QDir(folder).filePath(table));
-    if (!file.open(QIODevice::ReadWrite) ||
-        !file.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime))
-        throw Exception(QStringLiteral("Cannot touch %1").arg(file.fileName()));
-}
-
 double processPeakMiB()
 {
     rusage usage{};
@@ -62,12 +51,15 @@ ScreenTimes ScreenTimes::measure(const Enter& enter, const QStringList& texts,
         warm << timed(enter, texts[0]);
     for (const QString& text : texts.mid(1))
         fresh << timed(enter, text);
+    const QDir files(folder);
     for (int i = 0; i < ChangedRounds; ++i) {
-        tableWritten(folder, QStringLiteral("Cad_Produtos.DB"));
+        editOneRecord(files.filePath(QStringLiteral("Cad_Produtos.DB")),
+                      QStringLiteral("Preco_Tabela"), i);
         changed << timed(enter, texts[0]);
     }
     for (int i = 0; i < ChangedRounds; ++i) {
-        tableWritten(folder, QStringLiteral("Estoque.DB"));
+        editOneRecord(files.filePath(QStringLiteral("Estoque.DB")), QStringLiteral("Quantidade"),
+                      i);
         sold << timed(enter, texts[0]);
     }
     t.warmMs = median(warm);

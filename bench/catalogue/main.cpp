@@ -131,8 +131,8 @@ int main(int argc, char** argv)
             "movements.\ncold: first Enter in a new process, files dropped from the "
             "page cache; warm: the same text again (median);\nnew text: other texts once "
             "the tables are read (median);\nchanged: the same text right after another program "
-            "wrote the product table (median);\nsold: the same text right after another program "
-            "wrote the stock table (median).\n\n",
+            "changed a price in the product table (median);\nsold: the same text right after "
+            "another program changed a quantity in the stock table (median).\n\n",
             30, products, static_cast<long long>(movements));
         std::printf("  %-18s %9s %9s %12s %11s %9s %10s\n", "", "cold ms", "warm ms", "new text ms",
                     "changed ms", "sold ms", "peak MiB");

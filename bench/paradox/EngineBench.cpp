@@ -5,10 +5,9 @@
 #include "Database.h"
 #include "PhaseMeter.h"
 #include "Session.h"
+#include "TableEdit.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <cstdio>
 
 namespace tfx::bench {
@@ -23,15 +22,6 @@ qint64 fetchAll(Database& database, const QString& sql)
     while (cursor->next(row))
         ++rows;
     return rows;
-}
-
-// What another program's write looks like to the engine's caches: a new modification time.
-void touch(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite) ||
-        !file.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime))
-        std::fprintf(stderr, "cannot touch %s\n", qPrintable(path));
 }
 
 } // namespace
@@ -56,8 +46,10 @@ void EngineBench::run(const QString& folder, int rounds)
 
     QList<double> coldStock, coldSearch, warmStock, warmSearch, newSearch;
     for (int round = 0; round < rounds; ++round) {
-        touch(QDir(folder).filePath(QStringLiteral("Estoque.DB")));
-        touch(QDir(folder).filePath(QStringLiteral("Cad_Produtos.DB")));
+        editOneRecord(QDir(folder).filePath(QStringLiteral("Estoque.DB")),
+                      QStringLiteral("Quantidade"), round);
+        editOneRecord(QDir(folder).filePath(QStringLiteral("Cad_Produtos.DB")),
+                      QStringLiteral("Preco_Tabela"), round);
         meter.begin();
         rows = fetchAll(database, stockQuery);
         coldStock << meter.end(side, QStringLiteral("stock, cold (files changed)"), rows);

@@ -148,8 +148,9 @@ std::shared_ptr<const TableData> ParadoxConnection::entryData(int entry)
     if (entry < 0 || size_t(entry) >= m_entries.size() || m_entries[size_t(entry)].path.isEmpty())
         throw EDBEngineError(dbierr::NoSuchTable, QStringLiteral("Table does not exist."));
     Entry& e = m_entries[size_t(entry)];
-    // Checked once per statement: every scan of one statement sees the same table. The copy
-    // held so far is let go first, so that a changed table is not held twice while it is read.
+    // Checked once per statement: every scan of one statement sees the same table. The
+    // connection's cache keeps the version read before, whose unchanged blocks a new read of
+    // a changed table takes over.
     if (e.generation != m_generation || !e.data) {
         e.data.reset();
         e.data = m_tables.table(e.path);

@@ -26,19 +26,20 @@ std::optional<FileVersion> FileVersion::of(const QString& path)
 
 std::shared_ptr<const TableData> TableCache::table(const QString& path)
 {
-    const auto kept = m_tables.constFind(path);
-    if (kept != m_tables.cend()) {
+    // The version read before stands for the blocks the change left as they were.
+    std::shared_ptr<const TableData> previous = m_tables.take(path);
+    if (previous) {
         const auto now = FileVersion::of(path);
-        if (now && *now == FileVersion{(*kept)->stamp, (*kept)->head}) {
-            checkPassword((*kept)->header);
-            return *kept;
+        if (now && *now == FileVersion{previous->stamp, previous->head}) {
+            checkPassword(previous->header);
+            m_tables.insert(path, previous);
+            return previous;
         }
-        m_tables.remove(path);
     }
     // The header is checked for the password before any block is decoded.
     const TableHeader header = TableReader::readHeader(path, FileKind::Table);
     checkPassword(header);
-    std::shared_ptr<const TableData> fresh = TableReader::read(path);
+    std::shared_ptr<const TableData> fresh = TableReader::read(path, previous.get());
     checkPassword(fresh->header); // the file may have changed between the two reads
     m_tables.insert(path, fresh);
     return fresh;

@@ -202,27 +202,45 @@ const std::vector<quint32>& TableData::valueRanks(int column) const
     std::lock_guard lock(m_mutex);
     auto it = m_ranks.find(column);
     if (it != m_ranks.end())
-        return it->second;
+        return *it->second;
 
     const TextDictionary& values = *columns[size_t(column)].values;
-    std::vector<quint32> byValue(values.size());
-    std::iota(byValue.begin(), byValue.end(), 0u);
-    if (storageOf(header.fields[column].type) == Storage::Text) {
-        // The collation of compareText: folded letters, then the exact bytes. Folded UTF-8
-        // compares byte-wise in the order of its folded code points.
-        const FoldedText& folded = foldedValues(column);
-        std::sort(byValue.begin(), byValue.end(), [&](quint32 a, quint32 b) {
-            const int c = folded.at(a).compare(folded.at(b));
-            return c != 0 ? c < 0 : values.at(a) < values.at(b);
-        });
+    const bool text = storageOf(header.fields[column].type) == Storage::Text;
+    // The collation of compareText: folded letters, then the exact bytes. Folded UTF-8
+    // compares byte-wise in the order of its folded code points.
+    const FoldedText* folded = text ? &foldedValues(column) : nullptr;
+    const auto less = [&](quint32 a, quint32 b) {
+        if (folded) {
+            const int c = folded->at(a).compare(folded->at(b));
+            if (c != 0)
+                return c < 0;
+        }
+        return values.at(a) < values.at(b);
+    };
+
+    // The values the previous version ranked keep their order; only the new ones are sorted,
+    // then merged in.
+    std::vector<quint32> byValue;
+    const auto inherited = m_inheritedRanks.find(column);
+    if (inherited != m_inheritedRanks.end() && inherited->second->size() <= values.size()) {
+        const Ranks& old = *inherited->second;
+        std::vector<quint32> kept(old.size()), added(values.size() - old.size());
+        for (size_t id = 0; id < old.size(); ++id)
+            kept[old[id]] = quint32(id);
+        std::iota(added.begin(), added.end(), quint32(old.size()));
+        std::sort(added.begin(), added.end(), less);
+        byValue.resize(values.size());
+        std::merge(kept.begin(), kept.end(), added.begin(), added.end(), byValue.begin(), less);
+        m_inheritedRanks.erase(inherited);
     } else {
-        std::sort(byValue.begin(), byValue.end(),
-                  [&](quint32 a, quint32 b) { return values.at(a) < values.at(b); });
+        byValue.resize(values.size());
+        std::iota(byValue.begin(), byValue.end(), 0u);
+        std::sort(byValue.begin(), byValue.end(), less);
     }
-    std::vector<quint32> rank(byValue.size());
+    auto rank = std::make_shared<Ranks>(byValue.size());
     for (size_t i = 0; i < byValue.size(); ++i)
-        rank[byValue[i]] = quint32(i);
-    return m_ranks.emplace(column, std::move(rank)).first->second;
+        (*rank)[byValue[i]] = quint32(i);
+    return *m_ranks.emplace(column, std::move(rank)).first->second;
 }
 
 const FoldedText& TableData::foldedValues(int column) const
@@ -231,16 +249,41 @@ const FoldedText& TableData::foldedValues(int column) const
     auto& slot = m_folded[column];
     if (!slot) {
         const TextDictionary& values = *columns[size_t(column)].values;
-        auto folded = std::make_unique<FoldedText>();
+        auto folded = std::make_shared<FoldedText>();
+        // The values the previous version folded are copied; only the new ones are folded.
+        const auto inherited = m_inheritedFolded.find(column);
+        if (inherited != m_inheritedFolded.end() &&
+            inherited->second->offsets.size() <= size_t(values.size()) + 1) {
+            *folded = *inherited->second;
+            m_inheritedFolded.erase(inherited);
+        }
         folded->bytes.reserve(values.byteSize());
         folded->offsets.reserve(size_t(values.size()) + 1);
-        for (quint32 id = 0; id < values.size(); ++id) {
+        for (quint32 id = quint32(folded->offsets.size() - 1); id < values.size(); ++id) {
             appendFolded(folded->bytes, values.at(id));
             folded->offsets.push_back(quint32(folded->bytes.size()));
         }
         slot = std::move(folded);
     }
     return *slot;
+}
+
+void TableData::inheritValueCaches(const TableData& previous)
+{
+    std::scoped_lock lock(m_mutex, previous.m_mutex);
+    // What the previous version had inherited and not yet used still holds.
+    for (const auto* ranks : {&previous.m_ranks, &previous.m_inheritedRanks}) {
+        for (const auto& [column, r] : *ranks) {
+            if (r)
+                m_inheritedRanks.emplace(column, r);
+        }
+    }
+    for (const auto* folded : {&previous.m_folded, &previous.m_inheritedFolded}) {
+        for (const auto& [column, f] : *folded) {
+            if (f)
+                m_inheritedFolded.emplace(column, f);
+        }
+    }
 }
 
 } // namespace tfx::paradox

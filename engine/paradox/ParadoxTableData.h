@@ -58,6 +58,17 @@ struct FoldedText
     }
 };
 
+// The records of one block as they were decoded: a fingerprint of their bytes and the rows they
+// gave. A later read of the changed file copies the rows of every block whose records are
+// unchanged instead of decoding them again.
+struct DecodedBlock
+{
+    quint64 low = 0;
+    quint64 high = 0;
+    quint32 firstRow = 0;
+    quint32 count = 0;
+};
+
 // A decoded table: header plus every record of the block chain, in chain order.
 class TableData
 {
@@ -68,6 +79,12 @@ public:
     qsizetype rowCount = 0;
     std::vector<ColumnData> columns;
     QStringList warnings; // disagreements the bounded walk resolved (record count, last block)
+    std::vector<DecodedBlock> decodedBlocks; // in chain order
+
+    // Takes over what `previous` worked out about the values of its text columns (their folded
+    // forms and ranks), for a table decoded from it whose dictionaries are copies of its own:
+    // the values both hold keep their ids.
+    void inheritValueCaches(const TableData& previous);
 
     bool isNull(int column, qsizetype row) const { return columns[column].isNull(row); }
     std::string_view text(int column, qsizetype row) const { return columns[column].text(row); }
@@ -97,8 +114,12 @@ public:
 private:
     mutable std::recursive_mutex m_mutex;
     mutable std::map<int, std::vector<quint32>> m_orders;
-    mutable std::map<int, std::vector<quint32>> m_ranks;
-    mutable std::map<int, std::unique_ptr<FoldedText>> m_folded;
+    using Ranks = std::vector<quint32>;
+    mutable std::map<int, std::shared_ptr<const Ranks>> m_ranks;
+    mutable std::map<int, std::shared_ptr<const FoldedText>> m_folded;
+    // Those of the version of the table this one was decoded from, extended on first use.
+    mutable std::map<int, std::shared_ptr<const Ranks>> m_inheritedRanks;
+    mutable std::map<int, std::shared_ptr<const FoldedText>> m_inheritedFolded;
     mutable std::map<std::pair<int, int>, std::unique_ptr<ColumnData>> m_arranged;
     mutable std::shared_ptr<MemoFile> m_memo;
     mutable bool m_memoOpened = false;

@@ -9,6 +9,8 @@
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
+#include <xxhash.h>
 
 namespace tfx::paradox {
 
@@ -60,19 +62,77 @@ inline double decodeDoubleFast(const uchar* p, bool& null)
     return v;
 }
 
-// Decodes the records of one block into the columns, one field at a time: each column's
-// arrays grow by the block's records and are filled in place.
+// Whether the rows of `previous` can stand for the unchanged blocks of a file with `header`: the
+// same fields at the same places, the same code page and key. Its dictionaries must also not
+// have gathered many more values than its rows hold, values that the rows of earlier versions
+// held: a table edited all day is read afresh now and then.
+bool reusable(const TableData& previous, const TableHeader& header)
+{
+    const TableHeader& p = previous.header;
+    if (p.recordSize != header.recordSize || p.key != header.key || p.codePage != header.codePage ||
+        p.fields.size() != header.fields.size())
+        return false;
+    for (int c = 0; c < p.fields.size(); ++c) {
+        const FieldInfo& a = p.fields[c];
+        const FieldInfo& b = header.fields[c];
+        if (a.name != b.name || a.type != b.type || a.sizeByte != b.sizeByte ||
+            a.offset != b.offset || a.length != b.length)
+            return false;
+        const auto& values = previous.columns[size_t(c)].values;
+        if (values && values->size() > 2 * quint64(previous.rowCount) + 4096)
+            return false;
+    }
+    return true;
+}
+
+// Decodes the records of each block of the chain into the columns, one field at a time: each
+// column's arrays grow by the block's records and are filled in place. With a previous version
+// of the table, a block whose records are byte for byte those of one of its blocks takes that
+// block's rows instead; runs of such blocks are copied at once.
 class BlockDecoder
 {
 public:
-    BlockDecoder(TableData& table) : m_table(table), m_header(table.header) {}
-
-    void decode(const BlockVisit& b)
+    BlockDecoder(TableData& table, const TableData* previous)
+        : m_table(table), m_header(table.header), m_previous(previous),
+          m_sharedValues(size_t(table.header.fields.size()), previous != nullptr)
     {
-        const size_t first = size_t(m_table.rowCount);
+        if (!previous)
+            return;
+        m_reusable.reserve(previous->decodedBlocks.size());
+        for (const DecodedBlock& b : previous->decodedBlocks)
+            m_reusable.emplace(Fingerprint{b.low, b.high}, b);
+    }
+
+    void visit(const BlockVisit& b)
+    {
+        const XXH128_hash_t hash =
+            XXH3_128bits(b.block + 6, size_t(b.count) * size_t(m_header.recordSize));
+        const size_t first = size_t(m_table.rowCount) + m_runCount;
+        m_table.decodedBlocks.push_back(
+            DecodedBlock{hash.low64, hash.high64, quint32(first), quint32(b.count)});
+        if (m_previous) {
+            const auto kept = m_reusable.find(Fingerprint{hash.low64, hash.high64});
+            if (kept != m_reusable.end() && kept->second.count == quint32(b.count)) {
+                copyLater(kept->second.firstRow, size_t(b.count));
+                return;
+            }
+        }
+        finish();
+        const size_t row = size_t(m_table.rowCount);
         for (int c = 0; c < m_header.fields.size(); ++c)
-            decodeField(c, b.block + 6, b.count, first);
+            decodeField(c, b.block + 6, b.count, row);
         m_table.rowCount += b.count;
+    }
+
+    // Copies the rows still waiting to be copied.
+    void finish()
+    {
+        if (m_runCount == 0)
+            return;
+        for (int c = 0; c < m_header.fields.size(); ++c)
+            copyRows(c, m_runFirst, m_runCount);
+        m_table.rowCount += qsizetype(m_runCount);
+        m_runCount = 0;
     }
 
 private:
@@ -165,7 +225,7 @@ private:
             break;
         case PxType::Alpha: {
             quint32* ids = growIds(col, first, count);
-            TextDictionary& values = *col.values;
+            const TextDictionary& values = *col.values;
             // First the block's texts, each looked up ahead; then their ids, by then mostly
             // in the cache. A row repeating the value before it (a flag, a unit) is not
             // looked up again.
@@ -194,23 +254,23 @@ private:
             for (int r = 0; r < count; ++r) {
                 const PendingText& t = m_texts[size_t(r)];
                 if (!t.repeat)
-                    id = values.intern(std::string_view(m_scratch.data() + t.start, t.length),
-                                       t.probe);
+                    id = intern(c, col, std::string_view(m_scratch.data() + t.start, t.length),
+                                t.probe);
                 ids[r] = id;
             }
-            checkSize(values);
+            checkSize(*col.values);
             break;
         }
         case PxType::Bytes: {
             quint32* ids = growIds(col, first, count);
-            TextDictionary& values = *col.values;
             for (int r = 0; r < count; ++r, p += rs) {
                 const bool null = isAllZero(p, f.length);
                 nulls[r] = null;
-                ids[r] = values.intern(std::string_view(reinterpret_cast<const char*>(p),
-                                                        null ? 0 : size_t(f.length)));
+                const std::string_view value(reinterpret_cast<const char*>(p),
+                                             null ? 0 : size_t(f.length));
+                ids[r] = intern(c, col, value, TextDictionary::probeOf(value));
             }
-            checkSize(values);
+            checkSize(*col.values);
             break;
         }
         case PxType::Memo:
@@ -226,6 +286,64 @@ private:
                 col.blobSlots.append(reinterpret_cast<const char*>(p), size_t(f.length));
             }
             break;
+        }
+    }
+
+    // The id of a value in the column's dictionary. A dictionary still shared with the previous
+    // version of the table is copied before a value it lacks is added, so that the previous
+    // version never changes.
+    quint32 intern(int c, ColumnData& col, std::string_view value,
+                   const TextDictionary::Probe& probe)
+    {
+        if (m_sharedValues[size_t(c)]) {
+            if (const auto id = col.values->find(value))
+                return *id;
+            col.values = std::make_shared<TextDictionary>(*col.values);
+            m_sharedValues[size_t(c)] = false;
+        }
+        return col.values->intern(value, probe);
+    }
+
+    void copyLater(size_t first, size_t count)
+    {
+        if (m_runCount > 0 && m_runFirst + m_runCount == first) {
+            m_runCount += count;
+            return;
+        }
+        finish();
+        m_runFirst = first;
+        m_runCount = count;
+    }
+
+    template <typename T>
+    static void appendRange(std::vector<T>& to, const std::vector<T>& from, size_t first,
+                            size_t count)
+    {
+        to.insert(to.end(), from.begin() + qsizetype(first),
+                  from.begin() + qsizetype(first + count));
+    }
+
+    void copyRows(int c, size_t first, size_t count)
+    {
+        const ColumnData& from = m_previous->columns[size_t(c)];
+        ColumnData& to = m_table.columns[size_t(c)];
+        appendRange(to.nulls, from.nulls, first, count);
+        switch (storageOf(m_header.fields[c].type)) {
+        case Storage::Integer:
+            appendRange(to.ints, from.ints, first, count);
+            break;
+        case Storage::Real:
+            appendRange(to.reals, from.reals, first, count);
+            break;
+        case Storage::Text:
+        case Storage::Bytes:
+            appendRange(to.ids, from.ids, first, count);
+            break;
+        case Storage::Blob: {
+            const size_t width = size_t(m_header.fields[c].length);
+            to.blobSlots.append(from.blobSlots, first * width, count * width);
+            break;
+        }
         }
     }
 
@@ -252,15 +370,35 @@ private:
         bool repeat;
     };
 
+    struct Fingerprint
+    {
+        quint64 low;
+        quint64 high;
+        bool operator==(const Fingerprint&) const = default;
+    };
+    struct FingerprintHash
+    {
+        size_t operator()(const Fingerprint& f) const { return size_t(f.low); }
+    };
+
     TableData& m_table;
     const TableHeader& m_header;
+    const TableData* m_previous;
+    std::unordered_map<Fingerprint, DecodedBlock, FingerprintHash> m_reusable;
+    std::vector<bool> m_sharedValues; // by column: the dictionary is the previous version's
+    size_t m_runFirst = 0;            // rows of the previous version waiting to be copied
+    size_t m_runCount = 0;
     std::string m_scratch;
     std::vector<PendingText> m_texts;
 };
 
-// A table whose header has been read and validated, its records taken from `blocks`.
-std::shared_ptr<TableData> decodeRecords(const TableHeader& header, BlockSource& blocks)
+// A table whose header has been read and validated, its records taken from `blocks`, or from
+// `previous` where their bytes are unchanged.
+std::shared_ptr<TableData> decodeRecords(const TableHeader& header, BlockSource& blocks,
+                                         const TableData* previous)
 {
+    if (previous && !reusable(*previous, header))
+        previous = nullptr;
     auto table = std::make_shared<TableData>();
     table->header = header;
     const TableHeader& h = table->header;
@@ -281,7 +419,8 @@ std::shared_ptr<TableData> decodeRecords(const TableHeader& header, BlockSource&
             break;
         case Storage::Text:
         case Storage::Bytes:
-            col.values = std::make_shared<TextDictionary>();
+            col.values =
+                previous ? previous->columns[size_t(c)].values : std::make_shared<TextDictionary>();
             col.ids.reserve(expected);
             break;
         case Storage::Blob:
@@ -289,9 +428,12 @@ std::shared_ptr<TableData> decodeRecords(const TableHeader& header, BlockSource&
             break;
         }
     }
-    BlockDecoder decoder(*table);
+    BlockDecoder decoder(*table, previous);
     walkBlocks(
-        h, blocks, [&](const BlockVisit& b) { decoder.decode(b); }, &table->warnings);
+        h, blocks, [&](const BlockVisit& b) { decoder.visit(b); }, &table->warnings);
+    decoder.finish();
+    if (previous)
+        table->inheritValueCaches(*previous);
     return table;
 }
 
@@ -332,7 +474,7 @@ FileStamp stampOf(const TableFile& file, const QString& path)
 
 } // namespace
 
-std::shared_ptr<TableData> TableReader::read(const QString& path)
+std::shared_ptr<TableData> TableReader::read(const QString& path, const TableData* previous)
 {
     const auto file = openForReading(path);
     // A file written while we read it is read again, a few times at most; what it gave
@@ -345,7 +487,7 @@ std::shared_ptr<TableData> TableReader::read(const QString& path)
             const TableHeader header = parseHeader(reinterpret_cast<const uchar*>(head.constData()),
                                                    head.size(), before.size, path, FileKind::Table);
             FileBlocks blocks(header, *file);
-            auto table = decodeRecords(header, blocks);
+            auto table = decodeRecords(header, blocks, previous);
             if (lastAttempt || stampOf(*file, path) == before) {
                 table->stamp = before;
                 table->head = head.left(stampHeadSize);
@@ -364,7 +506,7 @@ std::shared_ptr<TableData> TableReader::decode(const QByteArray& file, const QSt
     const auto* data = reinterpret_cast<const uchar*>(file.constData());
     const TableHeader header = parseHeader(data, file.size(), file.size(), path, FileKind::Table);
     MemoryBlocks blocks(header, data);
-    auto table = decodeRecords(header, blocks);
+    auto table = decodeRecords(header, blocks, nullptr);
     table->stamp = stamp;
     table->head = file.left(stampHeadSize);
     return table;

@@ -14,7 +14,11 @@ class TableReader
 public:
     // Reads a .DB file and decodes every record, taking the blocks from the file as the chain
     // reaches them (the whole file is never held). A file that changes meanwhile is read again.
-    static std::shared_ptr<TableData> read(const QString& path);
+    // Given the version of the table read before, the rows of every block whose records are
+    // unchanged are taken from it rather than decoded (blocks are told apart by a 128-bit
+    // fingerprint of their records).
+    static std::shared_ptr<TableData> read(const QString& path,
+                                           const TableData* previous = nullptr);
     // Decodes the bytes of a whole .DB file.
     static std::shared_ptr<TableData> decode(const QByteArray& file, const QString& path,
                                              const FileStamp& stamp = {});

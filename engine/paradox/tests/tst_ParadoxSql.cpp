@@ -2,6 +2,7 @@
 // column kinds, passwords, errors, change detection, and tables opened by index fields.
 #include "EDBEngineError.h"
 #include "ParadoxDriver.h"
+#include "ParadoxTableReader.h"
 #include "ParadoxTestPasswords.h"
 #include "ParadoxTestValues.h"
 #include "ParadoxTestWriter.h"
@@ -135,6 +136,8 @@ private slots:
     void passwords_data();
     void passwords();
     void changesAreSeen();
+    void changedTableReadsAsAFreshOne_data();
+    void changedTableReadsAsAFreshOne();
     void rowsArriveAsFetched();
     void restructuredTableIsDeclaredAgain();
     void tableByIndexFields_data();
@@ -544,6 +547,87 @@ void TestParadoxSql::changesAreSeen()
     // The table removed.
     QVERIFY(QFile::remove(path));
     QVERIFY_THROWS_EXCEPTION(EDBEngineError, c->query(stockSql));
+}
+
+// Many small blocks, so that a change leaves most of them as they were.
+TestTable manyMovements()
+{
+    TestTable t = movements();
+    t.recordsPerBlock = 7;
+    t.rows.clear();
+    const QStringList products = {"001", "002", "AÇÃO", "acao", "Água", "B-1", "b-1", "ZZ"};
+    for (int i = 0; i < 300; ++i) {
+        t.rows << QVariantList{products[(i * 7) % products.size()], double(i % 13) - 4.0,
+                               i % 11 == 0 ? "T" : "F"};
+    }
+    return t;
+}
+
+void TestParadoxSql::changedTableReadsAsAFreshOne_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("sameValues"); // every text of the changed table was there before
+    QTest::addColumn<QByteArray>("password");
+    for (const QByteArray& password : {QByteArray(), QByteArray("segredo")}) {
+        const QByteArray suffix = password.isEmpty() ? "" : ", encrypted";
+        QTest::newRow("a quantity in a middle block" + suffix) << "quantity" << true << password;
+        QTest::newRow("a product nobody had" + suffix) << "new product" << false << password;
+    }
+    QTest::newRow("rows added") << "append" << false << QByteArray();
+    QTest::newRow("first row removed: every block moves") << "remove first" << true << QByteArray();
+    QTest::newRow("a field added") << "add field" << false << QByteArray();
+    QTest::newRow("the same bytes, written again") << "rewrite" << true << QByteArray();
+}
+
+// A table read again after another program changed it gives what a first read of the new file
+// gives, through every query kind that keeps something of the table (orders, ranks, folded text).
+void TestParadoxSql::changedTableReadsAsAFreshOne()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, sameValues);
+    QFETCH(QByteArray, password);
+    const QStringList queries = {
+        stockSql,
+        QStringLiteral("SELECT Produto, Quantidade, Cancelado FROM Estoque ORDER BY Produto"),
+        QStringLiteral("SELECT Produto, Quantidade FROM Estoque WHERE Produto LIKE '%a%' "
+                       "ORDER BY Produto DESC"),
+        QStringLiteral("SELECT * FROM Estoque")};
+    TestTable t = manyMovements();
+    t.password = password;
+    writeTable(m_dir->path(), "Estoque", t);
+    TestPasswords passwords;
+    passwords.registered << QString::fromLatin1(password);
+    auto c = tfx::paradox::connect(m_dir->path(), passwords, false);
+    for (const QString& sql : queries)
+        rowsOf(*c->query(sql));
+    const QString path = m_dir->filePath("Estoque.DB");
+    const auto before = TableReader::read(path);
+
+    if (change == "quantity") {
+        t.rows[150][1] = 1000.0;
+    } else if (change == "new product") {
+        t.rows[151][0] = QStringLiteral("NOVO");
+    } else if (change == "append") {
+        t.rows << QVariantList{"ÁGUA", 3.0, "F"} << QVariantList{"001", 1.0, "F"};
+    } else if (change == "remove first") {
+        t.rows.removeFirst();
+    } else if (change == "add field") {
+        t.fields << TestField{"Loja", PxType::Short, 0};
+        for (auto& row : t.rows)
+            row << 1;
+    }
+    t.changeCount1 += 1;
+    writeTable(m_dir->path(), "Estoque", t);
+
+    auto fresh = tfx::paradox::connect(m_dir->path(), passwords, false);
+    for (const QString& sql : queries)
+        QCOMPARE(rowsOf(*c->query(sql)), rowsOf(*fresh->query(sql)));
+
+    // A text column of a version read from the one before shares its values while it needs no
+    // new one.
+    const auto after = TableReader::read(path, before.get());
+    if (change != "add field")
+        QCOMPARE(after->columns[0].values == before->columns[0].values, sameValues);
 }
 
 void TestParadoxSql::rowsArriveAsFetched()
