@@ -150,7 +150,13 @@ const std::vector<quint32>& TableData::ascendingOrder(int column) const
     std::lock_guard lock(m_mutex);
     auto it = m_orders.find(column);
     if (it != m_orders.end())
-        return it->second;
+        return *it->second;
+    const auto inherited = m_inheritedOrders.find(column);
+    if (inherited != m_inheritedOrders.end()) {
+        auto kept = inherited->second;
+        m_inheritedOrders.erase(inherited);
+        return *m_orders.emplace(column, std::move(kept)).first->second;
+    }
 
     const ColumnData& c = columns[size_t(column)];
     std::vector<quint32> order(static_cast<size_t>(rowCount));
@@ -194,7 +200,7 @@ const std::vector<quint32>& TableData::ascendingOrder(int column) const
     case Storage::Blob:
         break; // memo and BLOB values are not ordered
     }
-    return m_orders.emplace(column, std::move(order)).first->second;
+    return *m_orders.emplace(column, std::make_shared<const Order>(std::move(order))).first->second;
 }
 
 const std::vector<quint32>& TableData::valueRanks(int column) const
@@ -336,11 +342,72 @@ const ColumnData& TableData::columnInOrder(int orderColumn, int column) const
     auto& slot = m_arranged[{orderColumn, column}];
     if (!slot) {
         const std::vector<quint32>& rows = ascendingOrder(orderColumn);
-        slot = std::make_unique<ColumnData>(arrange(columns[size_t(column)],
-                                                    storageOf(header.fields[column].type),
-                                                    size_t(header.fields[column].length), rows));
+        const auto inherited = m_inheritedArranged.find({orderColumn, column});
+        if (inherited != m_inheritedArranged.end()) {
+            const auto kept = inherited->second;
+            m_inheritedArranged.erase(inherited);
+            const bool sameDictionary = kept->values == columns[size_t(column)].values;
+            slot = !m_changedColumns[size_t(column)] && sameDictionary
+                       ? kept
+                       : patchedColumn(*kept, column, rows);
+        } else {
+            slot = std::make_shared<const ColumnData>(
+                arrange(columns[size_t(column)], storageOf(header.fields[column].type),
+                        size_t(header.fields[column].length), rows));
+        }
     }
     return *slot;
+}
+
+std::shared_ptr<const ColumnData> TableData::patchedColumn(const ColumnData& arranged, int column,
+                                                           const std::vector<quint32>& rows) const
+{
+    std::vector<bool> changed(size_t(rowCount), false);
+    for (const auto& [first, end] : m_changedRows)
+        std::fill(changed.begin() + first, changed.begin() + end, true);
+    const ColumnData& from = columns[size_t(column)];
+    const size_t width = size_t(header.fields[column].length);
+    auto out = std::make_shared<ColumnData>(arranged);
+    out->values = from.values;
+    for (size_t p = 0; p < rows.size(); ++p) {
+        const quint32 r = rows[p];
+        if (!changed[r])
+            continue;
+        out->nulls[p] = from.nulls[r];
+        switch (storageOf(header.fields[column].type)) {
+        case Storage::Integer:
+            out->ints[p] = from.ints[r];
+            break;
+        case Storage::Real:
+            out->reals[p] = from.reals[r];
+            break;
+        case Storage::Text:
+        case Storage::Bytes:
+            out->ids[p] = from.ids[r];
+            break;
+        case Storage::Blob:
+            out->blobSlots.replace(p * width, width, from.slot(r, width));
+            break;
+        }
+    }
+    return out;
+}
+
+void TableData::inheritArrangements(const TableData& previous,
+                                    std::vector<std::pair<quint32, quint32>> changedRows,
+                                    std::vector<bool> changedColumns)
+{
+    std::scoped_lock lock(m_mutex, previous.m_mutex);
+    m_changedRows = std::move(changedRows);
+    m_changedColumns = std::move(changedColumns);
+    for (const auto& [column, order] : previous.m_orders) {
+        if (order && !m_changedColumns[size_t(column)])
+            m_inheritedOrders.emplace(column, order);
+    }
+    for (const auto& [arrangement, arranged] : previous.m_arranged) {
+        if (arranged && m_inheritedOrders.count(arrangement.first))
+            m_inheritedArranged.emplace(arrangement, arranged);
+    }
 }
 
 } // namespace tfx::paradox

@@ -85,6 +85,13 @@ public:
     // forms and ranks), for a table decoded from it whose dictionaries are copies of its own:
     // the values both hold keep their ids.
     void inheritValueCaches(const TableData& previous);
+    // Takes over the orders and arranged columns of `previous`, a version that numbers its rows
+    // as this one does and differs from it only in the rows of `changedRows` (ranges, first to
+    // past the last) and only in the fields marked in `changedColumns`: an order by an unchanged
+    // field still holds, and a column arranged by it needs only its changed rows put in again.
+    void inheritArrangements(const TableData& previous,
+                             std::vector<std::pair<quint32, quint32>> changedRows,
+                             std::vector<bool> changedColumns);
 
     bool isNull(int column, qsizetype row) const { return columns[column].isNull(row); }
     std::string_view text(int column, qsizetype row) const { return columns[column].text(row); }
@@ -112,15 +119,24 @@ public:
     const ColumnData& columnInOrder(int orderColumn, int column) const;
 
 private:
+    std::shared_ptr<const ColumnData> patchedColumn(const ColumnData& arranged, int column,
+                                                    const std::vector<quint32>& rows) const;
+
+    using Order = std::vector<quint32>;
+    using Arrangement = std::pair<int, int>; // order column, column
     mutable std::recursive_mutex m_mutex;
-    mutable std::map<int, std::vector<quint32>> m_orders;
+    mutable std::map<int, std::shared_ptr<const Order>> m_orders;
+    mutable std::map<Arrangement, std::shared_ptr<const ColumnData>> m_arranged;
+    mutable std::map<int, std::shared_ptr<const Order>> m_inheritedOrders;
+    mutable std::map<Arrangement, std::shared_ptr<const ColumnData>> m_inheritedArranged;
+    std::vector<std::pair<quint32, quint32>> m_changedRows;
+    std::vector<bool> m_changedColumns;
     using Ranks = std::vector<quint32>;
     mutable std::map<int, std::shared_ptr<const Ranks>> m_ranks;
     mutable std::map<int, std::shared_ptr<const FoldedText>> m_folded;
     // Those of the version of the table this one was decoded from, extended on first use.
     mutable std::map<int, std::shared_ptr<const Ranks>> m_inheritedRanks;
     mutable std::map<int, std::shared_ptr<const FoldedText>> m_inheritedFolded;
-    mutable std::map<std::pair<int, int>, std::unique_ptr<ColumnData>> m_arranged;
     mutable std::shared_ptr<MemoFile> m_memo;
     mutable bool m_memoOpened = false;
 };

@@ -122,6 +122,52 @@ public:
         for (int c = 0; c < m_header.fields.size(); ++c)
             decodeField(c, b.block + 6, b.count, row);
         m_table.rowCount += b.count;
+        if (!m_decoded.empty() && m_decoded.back().second == row)
+            m_decoded.back().second = quint32(row + size_t(b.count));
+        else
+            m_decoded.emplace_back(quint32(row), quint32(row + size_t(b.count)));
+    }
+
+    // Whether every row copied from the previous version kept its number.
+    bool sameNumbering() const
+    {
+        return m_rowsKeptTheirPlace && m_previous && m_table.rowCount == m_previous->rowCount;
+    }
+    // The rows decoded rather than copied: ranges, first to past the last.
+    const std::vector<std::pair<quint32, quint32>>& decodedRows() const { return m_decoded; }
+
+    // The fields whose value differs from the previous version's in some decoded row, for a
+    // table that numbers its rows as the previous version does.
+    std::vector<bool> changedColumns() const
+    {
+        std::vector<bool> changed(size_t(m_header.fields.size()), false);
+        for (int c = 0; c < m_header.fields.size(); ++c) {
+            const ColumnData& a = m_table.columns[size_t(c)];
+            const ColumnData& b = m_previous->columns[size_t(c)];
+            const size_t width = size_t(m_header.fields[c].length);
+            for (const auto& [first, end] : m_decoded) {
+                for (size_t r = first; r < end && !changed[size_t(c)]; ++r) {
+                    bool same = a.nulls[r] == b.nulls[r];
+                    switch (storageOf(m_header.fields[c].type)) {
+                    case Storage::Integer:
+                        same = same && a.ints[r] == b.ints[r];
+                        break;
+                    case Storage::Real:
+                        same = same && std::memcmp(&a.reals[r], &b.reals[r], sizeof(double)) == 0;
+                        break;
+                    case Storage::Text:
+                    case Storage::Bytes:
+                        same = same && a.values == b.values && a.ids[r] == b.ids[r];
+                        break;
+                    case Storage::Blob:
+                        same = same && a.slot(r, width) == b.slot(r, width);
+                        break;
+                    }
+                    changed[size_t(c)] = !same;
+                }
+            }
+        }
+        return changed;
     }
 
     // Copies the rows still waiting to be copied.
@@ -306,6 +352,8 @@ private:
 
     void copyLater(size_t first, size_t count)
     {
+        if (first != size_t(m_table.rowCount) + m_runCount)
+            m_rowsKeptTheirPlace = false;
         if (m_runCount > 0 && m_runFirst + m_runCount == first) {
             m_runCount += count;
             return;
@@ -388,6 +436,8 @@ private:
     std::vector<bool> m_sharedValues; // by column: the dictionary is the previous version's
     size_t m_runFirst = 0;            // rows of the previous version waiting to be copied
     size_t m_runCount = 0;
+    bool m_rowsKeptTheirPlace = true;
+    std::vector<std::pair<quint32, quint32>> m_decoded;
     std::string m_scratch;
     std::vector<PendingText> m_texts;
 };
@@ -432,8 +482,11 @@ std::shared_ptr<TableData> decodeRecords(const TableHeader& header, BlockSource&
     walkBlocks(
         h, blocks, [&](const BlockVisit& b) { decoder.visit(b); }, &table->warnings);
     decoder.finish();
-    if (previous)
+    if (previous) {
         table->inheritValueCaches(*previous);
+        if (decoder.sameNumbering())
+            table->inheritArrangements(*previous, decoder.decodedRows(), decoder.changedColumns());
+    }
     return table;
 }
 

@@ -573,6 +573,7 @@ void TestParadoxSql::changedTableReadsAsAFreshOne_data()
         QTest::newRow("a quantity in a middle block" + suffix) << "quantity" << true << password;
         QTest::newRow("a product nobody had" + suffix) << "new product" << false << password;
     }
+    QTest::newRow("a movement cancelled") << "cancel" << true << QByteArray();
     QTest::newRow("rows added") << "append" << false << QByteArray();
     QTest::newRow("first row removed: every block moves") << "remove first" << true << QByteArray();
     QTest::newRow("a field added") << "add field" << false << QByteArray();
@@ -607,6 +608,8 @@ void TestParadoxSql::changedTableReadsAsAFreshOne()
         t.rows[150][1] = 1000.0;
     } else if (change == "new product") {
         t.rows[151][0] = QStringLiteral("NOVO");
+    } else if (change == "cancel") {
+        t.rows[152][2] = QStringLiteral("T");
     } else if (change == "append") {
         t.rows << QVariantList{"ÁGUA", 3.0, "F"} << QVariantList{"001", 1.0, "F"};
     } else if (change == "remove first") {
