@@ -11,8 +11,11 @@ namespace {
 
 QString textOf(sqlite3_stmt* s, int i)
 {
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
-                             sqlite3_column_bytes(s, i));
+    // Text is taken as it stands: asking for it NUL-terminated would make SQLite copy every value
+    // the tables hand out, as they hand them out without one.
+    const void* p = sqlite3_column_type(s, i) == SQLITE_TEXT ? sqlite3_column_blob(s, i)
+                                                             : sqlite3_column_text(s, i);
+    return QString::fromUtf8(p ? static_cast<const char*>(p) : "", sqlite3_column_bytes(s, i));
 }
 
 QByteArray bytesOf(sqlite3_stmt* s, int i)

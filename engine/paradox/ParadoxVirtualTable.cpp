@@ -117,14 +117,12 @@ int xDisconnect(sqlite3_vtab* base)
     return SQLITE_OK;
 }
 
-bool fewRowsLeft(const sqlite3_index_info* info, int orderColumn)
+bool equalityOn(const sqlite3_index_info* info, int column)
 {
     for (int i = 0; i < info->nConstraint; ++i) {
         const auto& c = info->aConstraint[i];
-        if (info->aConstraintUsage[i].argvIndex == 0)
-            continue;
-        if (c.op == SQLITE_INDEX_CONSTRAINT_LIKE ||
-            (c.op == SQLITE_INDEX_CONSTRAINT_EQ && c.iColumn == orderColumn))
+        if (info->aConstraintUsage[i].argvIndex != 0 && c.op == SQLITE_INDEX_CONSTRAINT_EQ &&
+            c.iColumn == column)
             return true;
     }
     return false;
@@ -162,11 +160,12 @@ int xBestIndex(sqlite3_vtab* base, sqlite3_index_info* info)
         equalities += kind + QByteArray::number(c.iColumn);
         rows /= 10;
     }
-    // The table is handed out in the order asked for, unless a constraint of the plan is likely
-    // to leave few rows (LIKE, or equality on the ordered column): SQLite sorts those faster than
-    // the whole table is ordered.
+    // The table is handed out in the order asked for: the order is worked out once for each
+    // version of the table (and kept across changes that leave it), where SQLite would sort the
+    // rows of every statement with the text collation. Not for an equality on the ordered
+    // column, which leaves rows that need no order.
     int idxNum = 0;
-    if (info->nOrderBy == 1 && !fewRowsLeft(info, info->aOrderBy[0].iColumn)) {
+    if (info->nOrderBy == 1 && !equalityOn(info, info->aOrderBy[0].iColumn)) {
         const int column = info->aOrderBy[0].iColumn;
         if (column >= 0 && column < fields.size() && orderable(fields[column].type)) {
             idxNum = (column + 1) | (info->aOrderBy[0].desc ? descendingBit : 0);
