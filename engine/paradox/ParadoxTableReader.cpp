@@ -554,12 +554,12 @@ std::shared_ptr<TableData> TableReader::read(const QString& path, const TableDat
 }
 
 std::shared_ptr<TableData> TableReader::decode(const QByteArray& file, const QString& path,
-                                               const FileStamp& stamp)
+                                               const FileStamp& stamp, const TableData* previous)
 {
     const auto* data = reinterpret_cast<const uchar*>(file.constData());
     const TableHeader header = parseHeader(data, file.size(), file.size(), path, FileKind::Table);
     MemoryBlocks blocks(header, data);
-    auto table = decodeRecords(header, blocks, nullptr);
+    auto table = decodeRecords(header, blocks, previous);
     table->stamp = stamp;
     table->head = file.left(stampHeadSize);
     return table;

@@ -19,9 +19,11 @@ public:
     // fingerprint of their records).
     static std::shared_ptr<TableData> read(const QString& path,
                                            const TableData* previous = nullptr);
-    // Decodes the bytes of a whole .DB file.
+    // Decodes the bytes of a whole .DB file, taking unchanged blocks from `previous` as read()
+    // does.
     static std::shared_ptr<TableData> decode(const QByteArray& file, const QString& path,
-                                             const FileStamp& stamp = {});
+                                             const FileStamp& stamp = {},
+                                             const TableData* previous = nullptr);
     // Reads and validates only the header of any Paradox file.
     static TableHeader readHeader(const QString& path, FileKind kind);
 };

@@ -1,7 +1,9 @@
 // libFuzzer target of the Paradox reader. The input is one file, read as the kind its header's
 // file type names: a table is decoded whole and every value read, sorted and folded as queries
-// use them; an index header is parsed and a secondary index matched against tables it could
-// belong to. Engine errors are what damage must give; anything else is a finding.
+// use them, then the file is changed in one byte and read again from that version, which must
+// give what a first read of the changed file gives; an index header is parsed and a secondary
+// index matched against tables it could belong to. Engine errors are what damage must give;
+// anything else is a finding.
 #include "EDBEngineError.h"
 #include "ParadoxIndexCatalog.h"
 #include "ParadoxTableCursor.h"
@@ -80,6 +82,65 @@ void exerciseTable(const QByteArray& bytes, const QString& path)
     orderedRows(*table, all);
 }
 
+void check(bool same)
+{
+    if (!same)
+        __builtin_trap();
+}
+
+// A table read from its previous version must hold what a first read gives: every value, and
+// every order and arranged column, whether worked out again or taken over.
+void compareTables(const TableData& fresh, const TableData& followed)
+{
+    check(fresh.rowCount == followed.rowCount);
+    const int fields = int(fresh.header.fields.size());
+    for (int c = 0; c < fields; ++c) {
+        for (qsizetype r = 0; r < fresh.rowCount; ++r)
+            check(fresh.value(c, r) == followed.value(c, r));
+        check(fresh.columns[size_t(c)].blobSlots == followed.columns[size_t(c)].blobSlots);
+        if (storageOf(fresh.header.fields[c].type) == Storage::Blob)
+            continue;
+        check(fresh.ascendingOrder(c) == followed.ascendingOrder(c));
+        for (int other = 0; other < fields; ++other) {
+            const ColumnData& a = fresh.columnInOrder(c, other);
+            const ColumnData& b = followed.columnInOrder(c, other);
+            check(a.nulls == b.nulls && a.ints == b.ints && a.reals == b.reals &&
+                  a.blobSlots == b.blobSlots && a.ids.size() == b.ids.size());
+            for (size_t i = 0; i < a.ids.size(); ++i)
+                check(a.isNull(i) || a.text(i) == b.text(i));
+        }
+    }
+}
+
+// Another program's write: one byte of the records changed.
+void exerciseChange(const QByteArray& bytes, const QString& path)
+{
+    std::shared_ptr<TableData> before;
+    try {
+        before = TableReader::decode(bytes, path);
+    } catch (const tfx::EDBEngineError&) {
+        return;
+    }
+    for (int c = 0; c < before->header.fields.size(); ++c) {
+        before->ascendingOrder(c);
+        for (int other = 0; other < before->header.fields.size(); ++other)
+            before->columnInOrder(c, other);
+    }
+    QByteArray changed = bytes;
+    const qsizetype at = qMax<qsizetype>(before->header.headerSize, changed.size() / 2);
+    if (at >= changed.size())
+        return;
+    changed[at] = char(changed[at] ^ (1 + (changed.size() & 0x3F)));
+    std::shared_ptr<TableData> fresh, followed;
+    try {
+        fresh = TableReader::decode(changed, path);
+    } catch (const tfx::EDBEngineError&) {
+        return;
+    }
+    followed = TableReader::decode(changed, path, {}, before.get());
+    compareTables(*fresh, *followed);
+}
+
 void exerciseIndex(const QByteArray& bytes, const QString& path, FileKind kind)
 {
     const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
@@ -104,9 +165,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const FileKind kind = kindOf(bytes);
     try {
-        if (kind == FileKind::Table)
+        if (kind == FileKind::Table) {
+            exerciseChange(bytes, folder.filePath(QStringLiteral("fuzz.DB")));
             exerciseTable(bytes, folder.filePath(QStringLiteral("fuzz.DB")));
-        else
+        } else
             exerciseIndex(bytes, folder.filePath(QStringLiteral("fuzz.X")), kind);
     } catch (const tfx::EDBEngineError&) {
     }
