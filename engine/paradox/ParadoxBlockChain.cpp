@@ -20,7 +20,7 @@ void walkBlocks(const TableHeader& h, BlockSource& blocks,
         if (current < 1 || current > usable || visited[size_t(current)])
             throwCorruptFile(h.path);
         visited[size_t(current)] = true;
-        const uchar* block = blocks.block(current);
+        const uchar* block = blocks.blockHeader(current);
         const int next = block[0] | (block[1] << 8);
         const int back = block[2] | (block[3] << 8);
         const int last = qint16(block[4] | (block[5] << 8));
@@ -33,7 +33,7 @@ void walkBlocks(const TableHeader& h, BlockSource& blocks,
             count = last / h.recordSize + 1;
         }
         total += count;
-        visit(BlockVisit{current, block, count});
+        visit(BlockVisit{current, count, &blocks});
         previous = current;
         current = next;
     }

@@ -8,17 +8,20 @@
 
 namespace tfx::paradox {
 
-// One data block of the chain, decrypted: `records` points at its first record.
+// One data block of the chain.
 struct BlockVisit
 {
     int number = 0;
-    const uchar* block = nullptr; // the whole block, blockSize bytes
-    int count = 0;                // records in the block
+    int count = 0; // records in the block
+    BlockSource* source = nullptr;
+
+    // The whole block, blockSize bytes, decrypted; valid until the source's next call.
+    const uchar* block() const { return source->block(number); }
 };
 
-// Walks the block chain of a validated header in chain order, taking each block from `blocks`
-// only once its number has been checked, and checking every link: numbers inside the file, no
-// block twice, back links, record counts inside the block. Damage raises "Corrupt file - other
+// Walks the block chain of a validated header in chain order, taking each block's header from
+// `blocks` only once its number has been checked, and checking every link: numbers inside the file,
+// no block twice, back links, record counts inside the block. Damage raises "Corrupt file - other
 // than header."; disagreements the walk can settle (record total, last block) are added to
 // `warnings`.
 void walkBlocks(const TableHeader& header, BlockSource& blocks,

@@ -9,7 +9,7 @@ namespace tfx::paradox {
 
 namespace {
 
-constexpr int windowBytes = 1 << 20;
+constexpr int windowBytes = 1 << 17;
 
 } // namespace
 

@@ -10,7 +10,7 @@ namespace tfx::paradox {
 class TableFile;
 
 // The blocks of a table file, read as the walk asks for them. While the chain runs on through
-// consecutive blocks, each read takes in more of the blocks that follow (up to 1 MiB), so that
+// consecutive blocks, each read takes in more of the blocks that follow (up to 128 KiB), so that
 // a table written in order is read in a few large reads without ever holding the whole file.
 class FileBlocks : public BlockSource
 {

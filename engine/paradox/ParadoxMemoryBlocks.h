@@ -18,6 +18,7 @@ private:
     const TableHeader& m_header;
     const uchar* m_file;
     std::vector<uchar> m_scratch; // a decrypted copy of the block of an encrypted file
+    int m_decrypted = 0;          // the block in m_scratch
 };
 
 } // namespace tfx::paradox

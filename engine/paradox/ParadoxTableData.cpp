@@ -228,7 +228,12 @@ const std::vector<quint32>& TableData::valueRanks(int column) const
     // then merged in.
     std::vector<quint32> byValue;
     const auto inherited = m_inheritedRanks.find(column);
-    if (inherited != m_inheritedRanks.end() && inherited->second->size() <= values.size()) {
+    if (inherited != m_inheritedRanks.end() && inherited->second->size() == values.size()) {
+        auto kept = inherited->second; // no new value: the very same ranks
+        m_inheritedRanks.erase(inherited);
+        return *m_ranks.emplace(column, std::move(kept)).first->second;
+    }
+    if (inherited != m_inheritedRanks.end() && inherited->second->size() < values.size()) {
         const Ranks& old = *inherited->second;
         std::vector<quint32> kept(old.size()), added(values.size() - old.size());
         for (size_t id = 0; id < old.size(); ++id)
@@ -255,14 +260,20 @@ const FoldedText& TableData::foldedValues(int column) const
     auto& slot = m_folded[column];
     if (!slot) {
         const TextDictionary& values = *columns[size_t(column)].values;
-        auto folded = std::make_shared<FoldedText>();
-        // The values the previous version folded are copied; only the new ones are folded.
+        // The values the previous version folded are taken over; only new ones are folded.
         const auto inherited = m_inheritedFolded.find(column);
-        if (inherited != m_inheritedFolded.end() &&
-            inherited->second->offsets.size() <= size_t(values.size()) + 1) {
-            *folded = *inherited->second;
+        std::shared_ptr<const FoldedText> kept;
+        if (inherited != m_inheritedFolded.end()) {
+            kept = inherited->second;
             m_inheritedFolded.erase(inherited);
         }
+        if (kept && kept->offsets.size() == size_t(values.size()) + 1) {
+            slot = std::move(kept);
+            return *slot;
+        }
+        auto folded = std::make_shared<FoldedText>();
+        if (kept && kept->offsets.size() <= size_t(values.size()) + 1)
+            *folded = *kept;
         folded->bytes.reserve(values.byteSize());
         folded->offsets.reserve(size_t(values.size()) + 1);
         for (quint32 id = quint32(folded->offsets.size() - 1); id < values.size(); ++id) {

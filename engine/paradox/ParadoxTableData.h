@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParadoxBlockSource.h"
 #include "ParadoxFile.h"
 #include "ParadoxHeader.h"
 #include "ParadoxTextDictionary.h"
@@ -63,8 +64,7 @@ struct FoldedText
 // unchanged instead of decoding them again.
 struct DecodedBlock
 {
-    quint64 low = 0;
-    quint64 high = 0;
+    BlockPrint print;
     quint32 firstRow = 0;
     quint32 count = 0;
 };

@@ -5,18 +5,20 @@
 #include "ParadoxErrors.h"
 #include "ParadoxFileBlocks.h"
 #include "ParadoxMemoryBlocks.h"
+#include "ParadoxPrintedBlocks.h"
 
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
-#include <xxhash.h>
 
 namespace tfx::paradox {
 
 namespace {
 
 constexpr qint32 lastDayNumber = 3652059; // 9999-12-31
+// Below this a table is read again in one pass: two threads would not pay for themselves.
+constexpr qint64 printedFileSize = 4 << 20;
 constexpr qint64 msPerDay = 86400000;
 
 void throwOpenError(TableFile::OpenError error, const QString& path)
@@ -100,27 +102,37 @@ public:
             return;
         m_reusable.reserve(previous->decodedBlocks.size());
         for (const DecodedBlock& b : previous->decodedBlocks)
-            m_reusable.emplace(Fingerprint{b.low, b.high}, b);
+            m_reusable.emplace(b.print, b);
     }
 
     void visit(const BlockVisit& b)
     {
-        const XXH128_hash_t hash =
-            XXH3_128bits(b.block + 6, size_t(b.count) * size_t(m_header.recordSize));
+        const size_t recordBytes = size_t(b.count) * size_t(m_header.recordSize);
+        const uchar* bytes = nullptr;
+        BlockPrint print;
+        if (const BlockPrint* ahead = b.source->print(b.number)) {
+            print = *ahead;
+        } else {
+            bytes = b.block();
+            print = BlockPrint::of(bytes + 6, recordBytes);
+        }
         const size_t first = size_t(m_table.rowCount) + m_runCount;
-        m_table.decodedBlocks.push_back(
-            DecodedBlock{hash.low64, hash.high64, quint32(first), quint32(b.count)});
+        m_table.decodedBlocks.push_back(DecodedBlock{print, quint32(first), quint32(b.count)});
         if (m_previous) {
-            const auto kept = m_reusable.find(Fingerprint{hash.low64, hash.high64});
-            if (kept != m_reusable.end() && kept->second.count == quint32(b.count)) {
-                copyLater(kept->second.firstRow, size_t(b.count));
+            if (const DecodedBlock* kept = reusable(print, quint32(b.count))) {
+                copyLater(kept->firstRow, size_t(b.count));
                 return;
             }
+        }
+        if (!bytes) {
+            // What is kept for the next read is the print of the bytes decoded.
+            bytes = b.block();
+            m_table.decodedBlocks.back().print = BlockPrint::of(bytes + 6, recordBytes);
         }
         finish();
         const size_t row = size_t(m_table.rowCount);
         for (int c = 0; c < m_header.fields.size(); ++c)
-            decodeField(c, b.block + 6, b.count, row);
+            decodeField(c, bytes + 6, b.count, row);
         m_table.rowCount += b.count;
         if (!m_decoded.empty() && m_decoded.back().second == row)
             m_decoded.back().second = quint32(row + size_t(b.count));
@@ -168,6 +180,22 @@ public:
             }
         }
         return changed;
+    }
+
+    // The block of the previous version whose records had these bytes: usually the one at the
+    // same place in the chain, else any.
+    const DecodedBlock* reusable(const BlockPrint& print, quint32 count) const
+    {
+        const size_t place = m_table.decodedBlocks.size() - 1;
+        const auto& before = m_previous->decodedBlocks;
+        const DecodedBlock* kept = nullptr;
+        if (place < before.size() && before[place].print == print) {
+            kept = &before[place];
+        } else {
+            const auto found = m_reusable.find(print);
+            kept = found != m_reusable.end() ? &found->second : nullptr;
+        }
+        return kept && kept->count == count ? kept : nullptr;
     }
 
     // Copies the rows still waiting to be copied.
@@ -418,21 +446,10 @@ private:
         bool repeat;
     };
 
-    struct Fingerprint
-    {
-        quint64 low;
-        quint64 high;
-        bool operator==(const Fingerprint&) const = default;
-    };
-    struct FingerprintHash
-    {
-        size_t operator()(const Fingerprint& f) const { return size_t(f.low); }
-    };
-
     TableData& m_table;
     const TableHeader& m_header;
     const TableData* m_previous;
-    std::unordered_map<Fingerprint, DecodedBlock, FingerprintHash> m_reusable;
+    std::unordered_map<BlockPrint, DecodedBlock, BlockPrintHash> m_reusable;
     std::vector<bool> m_sharedValues; // by column: the dictionary is the previous version's
     size_t m_runFirst = 0;            // rows of the previous version waiting to be copied
     size_t m_runCount = 0;
@@ -539,8 +556,14 @@ std::shared_ptr<TableData> TableReader::read(const QString& path, const TableDat
             const QByteArray head = readHead(*file, before.size, path);
             const TableHeader header = parseHeader(reinterpret_cast<const uchar*>(head.constData()),
                                                    head.size(), before.size, path, FileKind::Table);
-            FileBlocks blocks(header, *file);
-            auto table = decodeRecords(header, blocks, previous);
+            std::unique_ptr<BlockSource> blocks;
+            // Read again after a change, a large file is first fingerprinted block by block:
+            // most of its blocks are then taken from the previous version unread.
+            if (previous && !header.isEncrypted() && header.fileSize >= printedFileSize)
+                blocks = std::make_unique<PrintedBlocks>(header, *file);
+            else
+                blocks = std::make_unique<FileBlocks>(header, *file);
+            auto table = decodeRecords(header, *blocks, previous);
             if (lastAttempt || stampOf(*file, path) == before) {
                 table->stamp = before;
                 table->head = head.left(stampHeadSize);

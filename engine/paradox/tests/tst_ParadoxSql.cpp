@@ -568,16 +568,26 @@ void TestParadoxSql::changedTableReadsAsAFreshOne_data()
     QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("sameValues"); // every text of the changed table was there before
     QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<bool>("large"); // over 4 MiB: its blocks are fingerprinted ahead
     for (const QByteArray& password : {QByteArray(), QByteArray("segredo")}) {
         const QByteArray suffix = password.isEmpty() ? "" : ", encrypted";
-        QTest::newRow("a quantity in a middle block" + suffix) << "quantity" << true << password;
-        QTest::newRow("a product nobody had" + suffix) << "new product" << false << password;
+        QTest::newRow("a quantity in a middle block" + suffix)
+            << "quantity" << true << password << false;
+        QTest::newRow("a product nobody had" + suffix)
+            << "new product" << false << password << false;
     }
-    QTest::newRow("a movement cancelled") << "cancel" << true << QByteArray();
-    QTest::newRow("rows added") << "append" << false << QByteArray();
-    QTest::newRow("first row removed: every block moves") << "remove first" << true << QByteArray();
-    QTest::newRow("a field added") << "add field" << false << QByteArray();
-    QTest::newRow("the same bytes, written again") << "rewrite" << true << QByteArray();
+    QTest::newRow("a movement cancelled") << "cancel" << true << QByteArray() << false;
+    QTest::newRow("rows added") << "append" << false << QByteArray() << false;
+    QTest::newRow("first row removed: every block moves")
+        << "remove first" << true << QByteArray() << false;
+    QTest::newRow("a field added") << "add field" << false << QByteArray() << false;
+    QTest::newRow("the same bytes, written again") << "rewrite" << true << QByteArray() << false;
+    for (const QByteArray change :
+         {"quantity", "new product", "cancel", "append", "remove first"}) {
+        QTest::newRow("large file: " + change)
+            << QString::fromLatin1(change) << (change != "new product" && change != "append")
+            << QByteArray() << true;
+    }
 }
 
 // A table read again after another program changed it gives what a first read of the new file
@@ -587,6 +597,7 @@ void TestParadoxSql::changedTableReadsAsAFreshOne()
     QFETCH(QString, change);
     QFETCH(bool, sameValues);
     QFETCH(QByteArray, password);
+    QFETCH(bool, large);
     const QStringList queries = {
         stockSql,
         QStringLiteral("SELECT Produto, Quantidade, Cancelado FROM Estoque ORDER BY Produto"),
@@ -595,7 +606,12 @@ void TestParadoxSql::changedTableReadsAsAFreshOne()
         QStringLiteral("SELECT * FROM Estoque")};
     TestTable t = manyMovements();
     t.password = password;
+    if (large) {
+        t.blockSizeCode = 32;
+        t.recordsPerBlock = 2;
+    }
     writeTable(m_dir->path(), "Estoque", t);
+    QCOMPARE(QFileInfo(m_dir->filePath("Estoque.DB")).size() > (4 << 20), large);
     TestPasswords passwords;
     passwords.registered << QString::fromLatin1(password);
     auto c = tfx::paradox::connect(m_dir->path(), passwords, false);
@@ -631,6 +647,15 @@ void TestParadoxSql::changedTableReadsAsAFreshOne()
     const auto after = TableReader::read(path, before.get());
     if (change != "add field")
         QCOMPARE(after->columns[0].values == before->columns[0].values, sameValues);
+
+    // And the next version, read from that one: what it took over stays right.
+    t.rows[20][1] = -7.0;
+    t.rows[21][2] = QStringLiteral("T");
+    t.changeCount1 += 1;
+    writeTable(m_dir->path(), "Estoque", t);
+    fresh = tfx::paradox::connect(m_dir->path(), passwords, false);
+    for (const QString& sql : queries)
+        QCOMPARE(rowsOf(*c->query(sql)), rowsOf(*fresh->query(sql)));
 }
 
 void TestParadoxSql::rowsArriveAsFetched()

@@ -1,0 +1,88 @@
+#include "ParadoxPrintedBlocks.h"
+
+#include "EDBEngineError.h"
+#include "ParadoxErrors.h"
+#include "ParadoxFile.h"
+
+#include <cstring>
+#include <exception>
+#include <thread>
+
+namespace tfx::paradox {
+
+namespace {
+
+constexpr int headSize = 6;
+constexpr int windowBytes = 1 << 17;
+
+} // namespace
+
+PrintedBlocks::PrintedBlocks(const TableHeader& header, const TableFile& file)
+    : m_header(header), m_file(file), m_blocks(header, file)
+{
+    const int usable = qMax(0, qMin(header.fileBlocks, header.physicalBlocks));
+    m_heads.resize(size_t(usable) * headSize);
+    m_prints.resize(size_t(usable));
+    m_printed.resize(size_t(usable), 0);
+    const int middle = 1 + usable / 2;
+    std::exception_ptr failure;
+    {
+        std::jthread second([&] {
+            try {
+                printRange(middle, usable + 1);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        printRange(1, middle); // a failure here waits for the other half before it goes on
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void PrintedBlocks::printRange(int first, int end)
+{
+    const int size = m_header.blockSize;
+    const int rs = m_header.recordSize;
+    const int maxLast = size - headSize - rs;
+    std::vector<uchar> window;
+    for (int number = first; number < end;) {
+        const int count = qMin(qMax(1, windowBytes / size), end - number);
+        window.resize(size_t(count) * size_t(size));
+        if (!m_file.readAt(m_header.blockOffset(number), window.data(), qint64(window.size())))
+            throwFileError(dbierr::ReadError, QStringLiteral("Cannot read file."), m_header.path);
+        for (int i = 0; i < count; ++i, ++number) {
+            const uchar* block = window.data() + size_t(i) * size_t(size);
+            const size_t at = size_t(number - 1);
+            std::memcpy(&m_heads[at * headSize], block, headSize);
+            // As the chain walk counts the records; a count it would refuse is not printed.
+            const int last = qint16(block[4] | (block[5] << 8));
+            int records = 0;
+            if (last != -rs) {
+                if (last < 0 || last > maxLast || last % rs != 0)
+                    continue;
+                records = last / rs + 1;
+            }
+            m_prints[at] = BlockPrint::of(block + headSize, size_t(records) * size_t(rs));
+            m_printed[at] = 1;
+        }
+    }
+}
+
+const uchar* PrintedBlocks::block(int number)
+{
+    return m_blocks.block(number);
+}
+
+const uchar* PrintedBlocks::blockHeader(int number)
+{
+    return &m_heads[size_t(number - 1) * headSize];
+}
+
+const BlockPrint* PrintedBlocks::print(int number) const
+{
+    const size_t at = size_t(number - 1);
+    return m_printed[at] ? &m_prints[at] : nullptr;
+}
+
+} // namespace tfx::paradox
