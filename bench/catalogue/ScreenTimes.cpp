@@ -14,7 +14,7 @@ namespace tfx::bench {
 namespace {
 
 constexpr int WarmRounds = 15;
-constexpr int ChangedRounds = 5;
+constexpr int ChangedRounds = 9;
 
 double median(QList<double> values)
 {

@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("movements"), QStringLiteral("Stock movements."),
                       QStringLiteral("M"), QStringLiteral("2000000")});
     parser.addOption({QStringLiteral("rounds"), QStringLiteral("Rounds of each phase."),
-                      QStringLiteral("R"), QStringLiteral("5")});
+                      QStringLiteral("R"), QStringLiteral("9")});
     parser.addOption({QStringLiteral("side"),
                       QStringLiteral("Run one part only (internal): prepare, engine, "
                                      "native-keys or native-indexed."),

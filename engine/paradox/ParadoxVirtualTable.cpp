@@ -206,6 +206,7 @@ std::string_view textValue(sqlite3_value* value)
 template <typename Keep> void narrow(VCursor& cursor, Keep keep)
 {
     std::vector<quint32> out;
+    out.reserve(cursor.filtered ? cursor.positions.size() : size_t(cursor.total));
     if (cursor.filtered) {
         for (quint32 p : cursor.positions) {
             if (keep(p))
