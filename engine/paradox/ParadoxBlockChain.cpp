@@ -6,12 +6,22 @@
 
 namespace tfx::paradox {
 
+int recordsInBlock(const TableHeader& h, const uchar* blockHeader)
+{
+    const int last = qint16(blockHeader[4] | (blockHeader[5] << 8));
+    if (last == -h.recordSize)
+        return 0;
+    const int maxLast = h.blockSize - 6 - h.recordSize;
+    if (last < 0 || last > maxLast || last % h.recordSize != 0)
+        return -1;
+    return last / h.recordSize + 1;
+}
+
 void walkBlocks(const TableHeader& h, BlockSource& blocks,
                 const std::function<void(const BlockVisit&)>& visit, QStringList* warnings)
 {
     const int usable = qMin(h.fileBlocks, h.physicalBlocks);
     std::vector<bool> visited(size_t(usable) + 1, false);
-    const int maxLast = h.blockSize - 6 - h.recordSize;
 
     qint64 total = 0;
     int previous = 0;
@@ -23,15 +33,9 @@ void walkBlocks(const TableHeader& h, BlockSource& blocks,
         const uchar* block = blocks.blockHeader(current);
         const int next = block[0] | (block[1] << 8);
         const int back = block[2] | (block[3] << 8);
-        const int last = qint16(block[4] | (block[5] << 8));
-        if (back != previous)
+        const int count = recordsInBlock(h, block);
+        if (back != previous || count < 0)
             throwCorruptFile(h.path);
-        int count = 0;
-        if (last != -h.recordSize) {
-            if (last < 0 || last > maxLast || last % h.recordSize != 0)
-                throwCorruptFile(h.path);
-            count = last / h.recordSize + 1;
-        }
         total += count;
         visit(BlockVisit{current, count, &blocks});
         previous = current;

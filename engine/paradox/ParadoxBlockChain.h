@@ -19,6 +19,10 @@ struct BlockVisit
     const uchar* block() const { return source->block(number); }
 };
 
+// The records of a block by its header (the offset of its last record, at byte 4), or -1 when
+// the offset is one no block of the table can have.
+int recordsInBlock(const TableHeader& header, const uchar* blockHeader);
+
 // Walks the block chain of a validated header in chain order, taking each block's header from
 // `blocks` only once its number has been checked, and checking every link: numbers inside the file,
 // no block twice, back links, record counts inside the block. Damage raises "Corrupt file - other

@@ -1,6 +1,7 @@
 #include "ParadoxPrintedBlocks.h"
 
 #include "EDBEngineError.h"
+#include "ParadoxBlockChain.h"
 #include "ParadoxErrors.h"
 #include "ParadoxFile.h"
 
@@ -44,7 +45,6 @@ void PrintedBlocks::printRange(int first, int end)
 {
     const int size = m_header.blockSize;
     const int rs = m_header.recordSize;
-    const int maxLast = size - headSize - rs;
     std::vector<uchar> window;
     for (int number = first; number < end;) {
         const int count = qMin(qMax(1, windowBytes / size), end - number);
@@ -55,14 +55,10 @@ void PrintedBlocks::printRange(int first, int end)
             const uchar* block = window.data() + size_t(i) * size_t(size);
             const size_t at = size_t(number - 1);
             std::memcpy(&m_heads[at * headSize], block, headSize);
-            // As the chain walk counts the records; a count it would refuse is not printed.
-            const int last = qint16(block[4] | (block[5] << 8));
-            int records = 0;
-            if (last != -rs) {
-                if (last < 0 || last > maxLast || last % rs != 0)
-                    continue;
-                records = last / rs + 1;
-            }
+            // A count the chain walk would refuse is not printed.
+            const int records = recordsInBlock(m_header, block);
+            if (records < 0)
+                continue;
             m_prints[at] = BlockPrint::of(block + headSize, size_t(records) * size_t(rs));
             m_printed[at] = 1;
         }
