@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 namespace tfx::paradox {
@@ -28,13 +29,18 @@ PrintedBlocks::PrintedBlocks(const TableHeader& header, const TableFile& file)
     const int middle = 1 + usable / 2;
     std::exception_ptr failure;
     {
-        std::jthread second([&] {
-            try {
-                printRange(middle, usable + 1);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
+        std::jthread second;
+        try {
+            second = std::jthread([&] {
+                try {
+                    printRange(middle, usable + 1);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            printRange(middle, usable + 1); // no thread to be had: this one reads both halves
+        }
         printRange(1, middle); // a failure here waits for the other half before it goes on
     }
     if (failure)
