@@ -4,16 +4,6 @@
 
 namespace tfx::bench {
 
-RegionalSettings shopSettings()
-{
-    return {.currencySymbol = QStringLiteral("R$"),
-            .currencyDecimals = 2,
-            .decimalSeparator = QStringLiteral(","),
-            .thousandsSeparator = QStringLiteral("."),
-            .positiveCurrencyFormat = RegionalSettings::SymbolFirstSpaced,
-            .negativeCurrencyFormat = 9};
-}
-
 qint64 firstScreenTexts(const QAbstractItemModel& model)
 {
     qint64 characters = 0;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "RegionalSettings.h"
-
 #include <QtGlobal>
 
 class QAbstractItemModel;
@@ -10,9 +8,6 @@ namespace tfx::bench {
 
 // The rows a maximised grid shows at once.
 constexpr int ScreenRows = 30;
-
-// Brazilian settings, as in the shops: "R$ 1.234,56".
-RegionalSettings shopSettings();
 
 // Asks the model for the display text of every column of the first rows, as the grid does when
 // it paints; returns the number of characters (so that nothing is optimised away).

@@ -6,6 +6,7 @@
 #include "Exception.h"
 #include "FirstScreen.h"
 #include "NumberPattern.h"
+#include "SampleSettings.h"
 #include "TierPrices.h"
 
 #include <QFile>
@@ -55,7 +56,7 @@ struct ProductRow
 
 } // namespace
 
-NativeScreen::NativeScreen(const QString& path) : m_settings(shopSettings())
+NativeScreen::NativeScreen(const QString& path) : m_settings(samples::brazilian())
 {
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY,
                         nullptr) != SQLITE_OK)

@@ -1,12 +1,13 @@
 #include "TarifexScreen.h"
 
 #include "FirstScreen.h"
+#include "SampleSettings.h"
 #include "Session.h"
 
 namespace tfx::bench {
 
 TarifexScreen::TarifexScreen(const QString& folder)
-    : m_settings(shopSettings()), m_catalogue(Session::defaultSession()),
+    : m_settings(samples::brazilian()), m_catalogue(Session::defaultSession()),
       m_model(m_catalogue.qProdutos(), m_settings)
 {
     Database& database = m_catalogue.database1();

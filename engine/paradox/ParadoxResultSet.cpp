@@ -161,15 +161,19 @@ int ResultSet::collect(sqlite3_stmt* statement, bool enableBcd, ResultSet& out)
     return rc;
 }
 
+void ResultSet::copyRow(qsizetype r, QVariantList& row) const
+{
+    const qsizetype n = columns.size();
+    row.resize(n);
+    for (qsizetype i = 0; i < n; ++i)
+        row[i] = cells[size_t(r * n + i)];
+}
+
 bool ResultCursor::next(QVariantList& row)
 {
     if (m_next >= m_rows->rowCount)
         return false;
-    const qsizetype n = m_rows->columns.size();
-    row.resize(n);
-    for (qsizetype i = 0; i < n; ++i)
-        row[i] = m_rows->cells[size_t(m_next * n + i)];
-    ++m_next;
+    m_rows->copyRow(m_next++, row);
     return true;
 }
 

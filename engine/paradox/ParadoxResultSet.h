@@ -26,6 +26,8 @@ struct ResultSet
     static QList<Column> columnsOf(sqlite3_stmt* statement, bool enableBcd);
     // Appends the statement's current row, each value as its column's type says.
     void appendRow(sqlite3_stmt* statement);
+    // Copies row `r` into `row`.
+    void copyRow(qsizetype r, QVariantList& row) const;
 };
 
 // A cursor over a kept result.

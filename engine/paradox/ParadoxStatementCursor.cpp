@@ -31,11 +31,7 @@ bool StatementCursor::next(QVariantList& row)
 {
     if (m_next >= m_rows->rowCount && !stepIntoRows())
         return false;
-    const qsizetype n = m_rows->columns.size();
-    row.resize(n);
-    for (qsizetype i = 0; i < n; ++i)
-        row[i] = m_rows->cells[size_t(m_next * n + i)];
-    ++m_next;
+    m_rows->copyRow(m_next++, row);
     return true;
 }
 
