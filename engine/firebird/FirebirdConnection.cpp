@@ -1,9 +1,9 @@
 #include "FirebirdConnection.h"
 
-#include "EDBEngineError.h"
 #include "FirebirdCursor.h"
 #include "FirebirdSql.h"
 #include "FirebirdStatement.h"
+#include "FirebirdValues.h"
 
 namespace tfx::firebird {
 
@@ -30,15 +30,16 @@ std::unique_ptr<Cursor> FirebirdConnection::table(const QString& name,
                                                   const QStringList& indexFields)
 {
     const auto db = attachment();
-    return std::make_unique<FirebirdCursor>(db, selectTableSql(name, indexFields, db->dialect()));
+    return std::make_unique<FirebirdCursor>(
+        db, selectTableSql(name, indexFields, naming(db->dialect())));
 }
 
 void FirebirdConnection::updateRecord(const RecordUpdate& update)
 {
-    if (update.field < 0 || update.field >= update.columns.size())
-        throw EDBEngineError(dbierr::SqlError, QStringLiteral("No field to update"));
+    checkUpdateField(update);
     const auto db = attachment();
-    const FirebirdUpdate statement = updateStatement(update, db->dialect());
+    const UpdateStatement statement = updateStatement(
+        update, naming(db->dialect()), [](FieldType type) { return type != FieldType::Unknown; });
     FirebirdTransaction transaction(db, FirebirdTransaction::Mode::ReadWrite);
     int rows = 0;
     {
@@ -47,18 +48,8 @@ void FirebirdConnection::updateRecord(const RecordUpdate& update)
         prepared.execute();
         rows = prepared.rowsAffected();
     }
-    if (rows == 1) {
-        transaction.commit();
-        return;
-    }
-    transaction.rollback();
-    if (rows == 0)
-        throw EDBEngineError(dbierr::RecordChanged,
-                             QStringLiteral("Record changed by another user."));
-    // Rows alike in every column read cannot be told apart: writing one would write them all.
-    throw EDBEngineError(
-        dbierr::SqlError,
-        QStringLiteral("%1 records hold the values read; none was changed.").arg(rows));
+    settleUpdate(
+        rows, [&] { transaction.commit(); }, [&] { transaction.rollback(); });
 }
 
 } // namespace tfx::firebird

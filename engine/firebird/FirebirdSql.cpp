@@ -210,11 +210,6 @@ QString quoted(const QString& name)
            QLatin1Char('"');
 }
 
-bool isWholeMillisecondType(FieldType type)
-{
-    return type == FieldType::Time || type == FieldType::DateTime;
-}
-
 } // namespace
 
 QString programName(const QString& name, unsigned short dialect)
@@ -238,45 +233,10 @@ QString reportedName(const QString& name, unsigned short dialect)
     return quoted(name);
 }
 
-QString selectTableSql(const QString& table, const QStringList& indexFields, unsigned short dialect)
+SqlNaming naming(unsigned short dialect)
 {
-    QString sql = QStringLiteral("SELECT * FROM ") + programName(table, dialect);
-    QStringList order;
-    for (const QString& field : indexFields)
-        order << programName(field.trimmed(), dialect);
-    if (!order.isEmpty())
-        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
-    return sql;
-}
-
-FirebirdUpdate updateStatement(const RecordUpdate& update, unsigned short dialect)
-{
-    FirebirdUpdate result;
-    const Column& target = update.columns[update.field];
-    result.sql = QStringLiteral("UPDATE %1 SET %2 = ?")
-                     .arg(programName(update.table, dialect), reportedName(target.name, dialect));
-    result.params << FirebirdParam{update.value};
-    QStringList conditions;
-    for (int i = 0; i < update.columns.size(); ++i) {
-        const Column& column = update.columns[i];
-        const QVariant original = i < update.original.size() ? update.original[i] : QVariant();
-        const QString name = reportedName(column.name, dialect);
-        if (column.type == FieldType::Unknown)
-            continue;
-        if (original.isNull()) {
-            conditions << name + QStringLiteral(" IS NULL");
-        } else if (isWholeMillisecondType(column.type)) {
-            // What we read was cut to the millisecond: the row holds a value within it.
-            conditions << name + QStringLiteral(" BETWEEN ? AND ?");
-            result.params << FirebirdParam{original} << FirebirdParam{original, true};
-        } else {
-            conditions << name + QStringLiteral(" = ?");
-            result.params << FirebirdParam{original};
-        }
-    }
-    if (!conditions.isEmpty())
-        result.sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    return result;
+    return {[dialect](const QString& name) { return programName(name, dialect); },
+            [dialect](const QString& name) { return reportedName(name, dialect); }};
 }
 
 } // namespace tfx::firebird

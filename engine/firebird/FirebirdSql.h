@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Connection.h"
-#include "FirebirdValues.h"
+#include "ServerSql.h"
 
 namespace tfx::firebird {
 
@@ -10,15 +9,7 @@ namespace tfx::firebird {
 QString programName(const QString& name, unsigned short dialect);  // as the program wrote it
 QString reportedName(const QString& name, unsigned short dialect); // as the server named it
 
-QString selectTableSql(const QString& table, const QStringList& indexFields,
-                       unsigned short dialect);
-
-// UPDATE table SET field = ? WHERE each column holds its value as read.
-struct FirebirdUpdate
-{
-    QString sql;
-    QList<FirebirdParam> params;
-};
-FirebirdUpdate updateStatement(const RecordUpdate& update, unsigned short dialect);
+// Both, for the statements built in common with the other servers.
+SqlNaming naming(unsigned short dialect);
 
 } // namespace tfx::firebird

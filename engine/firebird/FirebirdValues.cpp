@@ -229,7 +229,7 @@ QVariant readValue(const XSQLVAR& var, FirebirdTransaction& transaction)
     }
 }
 
-void bindParams(FirebirdSqlda& input, const QList<FirebirdParam>& params,
+void bindParams(FirebirdSqlda& input, const QList<StatementParam>& params,
                 FirebirdTransaction& transaction)
 {
     // First the shapes: text goes as fixed text of its own length whatever the column holds

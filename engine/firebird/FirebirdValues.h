@@ -3,6 +3,7 @@
 #include "Cursor.h"
 #include "FirebirdSqlda.h"
 #include "FirebirdTransaction.h"
+#include "ServerSql.h"
 
 #include <QList>
 #include <QVariant>
@@ -19,16 +20,10 @@ void coerceUnreadable(XSQLVAR& var);
 // The value of an output variable after a fetch.
 QVariant readValue(const XSQLVAR& var, FirebirdTransaction& transaction);
 
-// A parameter value. A time or timestamp read by us lost its ten-thousandths of a second;
-// `lastOfMillisecond` fills them with 9 to give the top of the millisecond it stands for.
-struct FirebirdParam
-{
-    QVariant value;
-    bool lastOfMillisecond = false;
-};
-
-// Fills the input variables as the server described them, text as Windows-1252.
-void bindParams(FirebirdSqlda& input, const QList<FirebirdParam>& params,
+// Fills the input variables as the server described them, text as Windows-1252. A time or
+// timestamp read by us lost its ten-thousandths of a second; `lastOfMillisecond` fills them
+// with 9 to give the top of the millisecond it stands for.
+void bindParams(FirebirdSqlda& input, const QList<StatementParam>& params,
                 FirebirdTransaction& transaction);
 
 } // namespace tfx::firebird

@@ -1,11 +1,22 @@
 #include "OdbcConnection.h"
 
-#include "EDBEngineError.h"
 #include "OdbcCursor.h"
-#include "OdbcSql.h"
+#include "OdbcParams.h"
 #include "OdbcTransaction.h"
 
 namespace tfx::odbc {
+
+namespace {
+
+// Memo and blob columns are left out of an update's condition: SQL Server cannot compare its
+// text, ntext and image types.
+bool comparable(FieldType type)
+{
+    return fieldKind(type) != FieldKind::Binary && type != FieldType::Memo &&
+           type != FieldType::Unknown;
+}
+
+} // namespace
 
 OdbcConnection::OdbcConnection(const QString& dsn, const QString& user, const QString& password)
     : m_dsn(dsn), m_user(user), m_password(password),
@@ -28,17 +39,17 @@ std::unique_ptr<Cursor> OdbcConnection::query(const QString& sql)
 std::unique_ptr<Cursor> OdbcConnection::table(const QString& name, const QStringList& indexFields)
 {
     const auto current = link();
-    return std::make_unique<OdbcCursor>(current,
-                                        selectTableSql(name, indexFields, current->naming()));
+    return std::make_unique<OdbcCursor>(
+        current, selectTableSql(name, indexFields, current->naming().sqlNaming()));
 }
 
 void OdbcConnection::updateRecord(const RecordUpdate& update)
 {
-    if (update.field < 0 || update.field >= update.columns.size())
-        throw EDBEngineError(dbierr::SqlError, QStringLiteral("No field to update"));
+    checkUpdateField(update);
     const auto current = link();
     current->bufferOpenCursors();
-    const OdbcUpdate statement = updateStatement(update, current->naming());
+    const UpdateStatement statement =
+        updateStatement(update, current->naming().sqlNaming(), comparable);
     OdbcTransaction transaction(*current);
     SQLLEN rows = 0;
     {
@@ -49,18 +60,8 @@ void OdbcConnection::updateRecord(const RecordUpdate& update)
         prepared.execute();
         rows = prepared.rowCount();
     }
-    if (rows == 1) {
-        transaction.commit();
-        return;
-    }
-    transaction.rollback();
-    if (rows == 0)
-        throw EDBEngineError(dbierr::RecordChanged,
-                             QStringLiteral("Record changed by another user."));
-    // Rows alike in every column read cannot be told apart: writing one would write them all.
-    throw EDBEngineError(
-        dbierr::SqlError,
-        QStringLiteral("%1 records hold the values read; none was changed.").arg(rows));
+    settleUpdate(
+        rows, [&] { transaction.commit(); }, [&] { transaction.rollback(); });
 }
 
 } // namespace tfx::odbc

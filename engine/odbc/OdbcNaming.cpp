@@ -116,4 +116,10 @@ QString OdbcNaming::reportedName(const QString& name) const
     return quoted(name);
 }
 
+SqlNaming OdbcNaming::sqlNaming() const
+{
+    return {[this](const QString& name) { return programName(name); },
+            [this](const QString& name) { return reportedName(name); }};
+}
+
 } // namespace tfx::odbc

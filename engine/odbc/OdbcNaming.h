@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ServerSql.h"
+
 #include <sql.h>
 
 #include <QSet>
@@ -17,6 +19,7 @@ public:
 
     QString programName(const QString& name) const;  // as the program wrote it
     QString reportedName(const QString& name) const; // as the server named a column
+    SqlNaming sqlNaming() const;                     // both, for the statements we build
 
 private:
     QString quoted(const QString& name) const;

@@ -97,13 +97,13 @@ template <typename T> QByteArray bytesOf(const T& value)
 
 } // namespace
 
-void OdbcParamBinder::bind(OdbcStatement& statement, const QList<OdbcParam>& params)
+void OdbcParamBinder::bind(OdbcStatement& statement, const QList<StatementParam>& params)
 {
     for (int i = 0; i < params.size(); ++i)
         bindOne(statement, i + 1, params[i]);
 }
 
-void OdbcParamBinder::bindOne(OdbcStatement& statement, int number, const OdbcParam& param)
+void OdbcParamBinder::bindOne(OdbcStatement& statement, int number, const StatementParam& param)
 {
     ParamType type = describedType(statement, number, param.type);
     Buffer& buffer = m_buffers.emplace_back();

@@ -1,14 +1,10 @@
-#include "OdbcSql.h"
+#include "ServerSql.h"
 
-namespace tfx::odbc {
+#include "EDBEngineError.h"
+
+namespace tfx {
 
 namespace {
-
-bool comparable(FieldType type)
-{
-    return fieldKind(type) != FieldKind::Binary && type != FieldType::Memo &&
-           type != FieldType::Unknown;
-}
 
 bool isWholeMillisecondType(FieldType type)
 {
@@ -18,7 +14,7 @@ bool isWholeMillisecondType(FieldType type)
 } // namespace
 
 QString selectTableSql(const QString& table, const QStringList& indexFields,
-                       const OdbcNaming& naming)
+                       const SqlNaming& naming)
 {
     QString sql = QStringLiteral("SELECT * FROM ") + naming.programName(table);
     QStringList order;
@@ -29,13 +25,14 @@ QString selectTableSql(const QString& table, const QStringList& indexFields,
     return sql;
 }
 
-OdbcUpdate updateStatement(const RecordUpdate& update, const OdbcNaming& naming)
+UpdateStatement updateStatement(const RecordUpdate& update, const SqlNaming& naming,
+                                const std::function<bool(FieldType)>& comparable)
 {
-    OdbcUpdate result;
+    UpdateStatement result;
     const Column& target = update.columns[update.field];
     result.sql = QStringLiteral("UPDATE %1 SET %2 = ?")
                      .arg(naming.programName(update.table), naming.reportedName(target.name));
-    result.params << OdbcParam{update.value, target.type};
+    result.params << StatementParam{update.value, target.type};
     QStringList conditions;
     for (int i = 0; i < update.columns.size(); ++i) {
         const Column& column = update.columns[i];
@@ -48,11 +45,11 @@ OdbcUpdate updateStatement(const RecordUpdate& update, const OdbcNaming& naming)
         } else if (isWholeMillisecondType(column.type)) {
             // What we read was cut to the millisecond: the row holds a value within it.
             conditions << name + QStringLiteral(" BETWEEN ? AND ?");
-            result.params << OdbcParam{original, column.type}
-                          << OdbcParam{original, column.type, true};
+            result.params << StatementParam{original, column.type}
+                          << StatementParam{original, column.type, true};
         } else {
             conditions << name + QStringLiteral(" = ?");
-            result.params << OdbcParam{original, column.type};
+            result.params << StatementParam{original, column.type};
         }
     }
     if (!conditions.isEmpty())
@@ -60,4 +57,27 @@ OdbcUpdate updateStatement(const RecordUpdate& update, const OdbcNaming& naming)
     return result;
 }
 
-} // namespace tfx::odbc
+void checkUpdateField(const RecordUpdate& update)
+{
+    if (update.field < 0 || update.field >= update.columns.size())
+        throw EDBEngineError(dbierr::SqlError, QStringLiteral("No field to update"));
+}
+
+void settleUpdate(qint64 rows, const std::function<void()>& commit,
+                  const std::function<void()>& rollback)
+{
+    if (rows == 1) {
+        commit();
+        return;
+    }
+    rollback();
+    if (rows == 0)
+        throw EDBEngineError(dbierr::RecordChanged,
+                             QStringLiteral("Record changed by another user."));
+    // Rows alike in every column read cannot be told apart: writing one would write them all.
+    throw EDBEngineError(
+        dbierr::SqlError,
+        QStringLiteral("%1 records hold the values read; none was changed.").arg(rows));
+}
+
+} // namespace tfx
