@@ -7,7 +7,7 @@
 #include "Query.h"
 #include "Session.h"
 #include "Table.h"
-#include "TestServers.h"
+#include "ServerLogins.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

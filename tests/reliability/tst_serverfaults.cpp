@@ -10,7 +10,7 @@
 #include "ProductGrid.h"
 #include "PsqlScript.h"
 #include "Session.h"
-#include "TestServers.h"
+#include "PrivateServers.h"
 #include "UTarifex.h"
 #include "UiTestSupport.h"
 
@@ -51,7 +51,7 @@ private:
 
     QTemporaryDir m_temp;
     QTemporaryDir m_serverFolder;
-    std::unique_ptr<TestServers> m_servers;
+    std::unique_ptr<test::PrivateServers> m_servers;
 };
 
 void TestServerFaults::initTestCase()
@@ -60,7 +60,7 @@ void TestServerFaults::initTestCase()
         QSKIP("No test servers here: run scripts/test-servers.sh start DIR and source DIR/env.sh");
     QVERIFY(m_temp.isValid() && m_serverFolder.isValid());
     // A folder of its own, which the script opens to the servers' users.
-    m_servers = std::make_unique<TestServers>(m_serverFolder.path());
+    m_servers = std::make_unique<test::PrivateServers>(m_serverFolder.path());
     QVERIFY(m_servers->start(QStringLiteral("firebird")));
     QVERIFY(m_servers->start(QStringLiteral("postgres")));
     // The driver manager reads the data source files once, at the first connection.

@@ -1,5 +1,12 @@
-#include "TestFirebirdDriver.h"
+#include "DriverContract.h"
+#include "FirebirdUnderTest.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
-QTEST_GUILESS_MAIN(tfx::TestFirebirdDriver)
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    tfx::test::DriverContract contract(std::make_unique<tfx::test::FirebirdUnderTest>());
+    return QTest::qExec(&contract, argc, argv);
+}

@@ -1,4 +1,4 @@
-#include "TestServers.h"
+#include "ServerLogins.h"
 
 #include "Database.h"
 

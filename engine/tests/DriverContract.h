@@ -1,19 +1,24 @@
 #pragma once
 
 #include "Database.h"
-#include "PsqlScript.h"
+#include "ServerUnderTest.h"
 #include "Session.h"
 
 #include <QObject>
 #include <memory>
 
-namespace tfx {
+namespace tfx::test {
 
-// The ODBC driver against a real data source named by TARIFEX_ODBC_DSN: PostgreSQL through
-// psqlODBC (see scripts/test-servers.sh); skipped when it is not there.
-class TestOdbcDriver : public QObject
+// What every server driver keeps, run against a real server: connecting and refusing, the
+// kinds of column and their values, text in the program's code page, tables in index order,
+// and the one write, refused when the row changed or cannot be told apart. Skipped when the
+// server is not running (see scripts/test-servers.sh).
+class DriverContract : public QObject
 {
     Q_OBJECT
+
+public:
+    explicit DriverContract(std::unique_ptr<ServerUnderTest> server);
 
 private slots:
     void initTestCase();
@@ -22,13 +27,13 @@ private slots:
     void connectsThroughAlias();
     void refusedConnection_data();
     void refusedConnection();
-    void rejectedStatementCarriesDriverLines();
+    void rejectedStatementCarriesServerLines();
 
     void columnKinds_data();
     void columnKinds();
     void nullInEveryKind();
-    void textWithAccents_data();
-    void textWithAccents();
+    void textInProgramCodePage_data();
+    void textInProgramCodePage();
     void tableInIndexOrder();
     void openCursorKeepsItsRowsWhenAnotherStatementRuns();
 
@@ -42,15 +47,11 @@ private slots:
     void serverStoppedAndStartedAgain();
 
 private:
-    std::unique_ptr<Database> openDatabase(const QString& dsn, const QString& password) const;
     Connection& connection() { return m_database->connection(); }
 
-    QString m_dsn;
-    QString m_user;
-    QString m_password;
-    std::unique_ptr<PsqlScript> m_psql;
+    std::unique_ptr<ServerUnderTest> m_server;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<Database> m_database;
 };
 
-} // namespace tfx
+} // namespace tfx::test
