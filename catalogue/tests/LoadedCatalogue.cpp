@@ -3,7 +3,7 @@
 #include "Database.h"
 #include "SampleParadoxExport.h"
 #include "SampleSqlExport.h"
-#include "TestServers.h"
+#include "ServerLogins.h"
 
 #include <QDir>
 #include <QFile>
