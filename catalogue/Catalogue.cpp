@@ -1,20 +1,28 @@
 #include "Catalogue.h"
 
 #include "CatalogueDeclarations.h"
-#include "Exception.h"
 
 namespace tfx {
 
-namespace {
-void declare(DataSet& dataSet, const DataSetDeclaration& declaration, DataSet* lookupSource)
+void Catalogue::declare(DataSet& dataSet, const DataSetDeclaration& declaration)
 {
     for (FieldDef def : declaration.fields) {
         if (def.use == FieldKindOfUse::Lookup)
-            def.lookupDataSet = lookupSource;
+            def.lookupDataSet = dataSetNamed(declaration.lookupSource);
         dataSet.addField(def);
     }
 }
-} // namespace
+
+DataSet* Catalogue::dataSetNamed(const QString& name)
+{
+    for (DataSet* dataSet :
+         {static_cast<DataSet*>(&m_qEstoque), static_cast<DataSet*>(&m_qProdutos),
+          static_cast<DataSet*>(&m_tTabelaPreco)}) {
+        if (dataSet->name() == name)
+            return dataSet;
+    }
+    return nullptr;
+}
 
 Catalogue::Catalogue(Session& session)
     : m_database1(session), m_qEstoque(qEstoqueDeclaration().name, m_database1),
@@ -23,10 +31,10 @@ Catalogue::Catalogue(Session& session)
 {
     m_qEstoque.sql() = qEstoqueDeclaration().sql;
     m_qProdutos.sql() = qProdutosDeclaration().sql;
-    declare(m_qProdutos, qProdutosDeclaration(), &m_qEstoque);
+    declare(m_qProdutos, qProdutosDeclaration());
     m_tTabelaPreco.setTableName(tTabelaPrecoDeclaration().tableName);
     m_tTabelaPreco.setIndexFieldNames(tTabelaPrecoDeclaration().indexFieldNames);
-    declare(m_tTabelaPreco, tTabelaPrecoDeclaration(), nullptr);
+    declare(m_tTabelaPreco, tTabelaPrecoDeclaration());
 
     m_precoTabela = &m_qProdutos.fieldByName(QStringLiteral("Preco_Tabela"));
     for (int n = 1; n <= TierCount; ++n) {
@@ -86,13 +94,7 @@ void Catalogue::rewriteAndReopen(const QString& filter, const QString& order)
 {
     m_qEstoque.close();
     m_qProdutos.close();
-    QStringList& sql = m_qProdutos.sql();
-    if (sql.size() <= OrderLine)
-        throw Exception(QStringLiteral("List index out of bounds (%1)").arg(FilterLine));
-    sql.removeAt(FilterLine);
-    sql.removeAt(FilterLine);
-    sql.append(filter);
-    sql.append(order);
+    replaceSearchLines(m_qProdutos.sql(), filter, order);
     m_qEstoque.open();
     m_qProdutos.open();
 }

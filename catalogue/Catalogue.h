@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CatalogueDeclarations.h"
 #include "Database.h"
 #include "ProductSearch.h"
 #include "Query.h"
@@ -41,6 +42,9 @@ public:
 
 private:
     void rewriteAndReopen(const QString& filter, const QString& order);
+    // Adds the declared fields, each lookup field pointed at the data set its declaration names.
+    void declare(DataSet& dataSet, const DataSetDeclaration& declaration);
+    DataSet* dataSetNamed(const QString& name);
 
     Database m_database1;
     Query m_qEstoque;

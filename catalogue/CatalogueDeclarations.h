@@ -23,8 +23,4 @@ const DataSetDeclaration& qEstoqueDeclaration();
 const DataSetDeclaration& qProdutosDeclaration();
 const DataSetDeclaration& tTabelaPrecoDeclaration();
 
-// Indexes of the product query's filter and order lines.
-constexpr int FilterLine = 3;
-constexpr int OrderLine = 4;
-
 } // namespace tfx

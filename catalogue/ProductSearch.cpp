@@ -1,5 +1,7 @@
 #include "ProductSearch.h"
 
+#include "Exception.h"
+
 namespace tfx {
 
 QString quote(const QString& text)
@@ -38,6 +40,17 @@ QString orderLine(SearchMode mode)
         return QStringLiteral("ORDER BY Referencia");
     }
     return QString();
+}
+
+void replaceSearchLines(QStringList& sql, const QString& filter, const QString& order)
+{
+    // Both deletions are at the filter line's index: that is the index a short text reports.
+    if (sql.size() <= OrderLine)
+        throw Exception(QStringLiteral("List index out of bounds (%1)").arg(FilterLine));
+    sql.removeAt(FilterLine);
+    sql.removeAt(FilterLine);
+    sql.append(filter);
+    sql.append(order);
 }
 
 } // namespace tfx

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace tfx {
 
@@ -21,5 +22,15 @@ QString searchFilterLine(SearchMode mode, const QString& text);
 // The filter line of the reset run when a box is entered.
 QString resetFilterLine();
 QString orderLine(SearchMode mode);
+
+// The places of the filter and order lines in the product query's text.
+constexpr int FilterLine = 3;
+constexpr int OrderLine = 4;
+
+// Puts `filter` and `order` in the places of the filter and order lines of `sql`, as a search
+// does: deletes the filter line, then the order line that moved up into its place, and appends
+// the two. A text too short to hold both fails before any change, as the list fails to delete
+// at the filter line's index.
+void replaceSearchLines(QStringList& sql, const QString& filter, const QString& order);
 
 } // namespace tfx

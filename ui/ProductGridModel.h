@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TierPrices.h"
+#include "GridColumns.h"
 
 #include <QAbstractTableModel>
 

@@ -83,8 +83,9 @@ qint64 NativeScreen::enter(SearchMode mode, bool reset, const QString& typed)
         while (s.step())
             stock.insert(text(s.get(), 0), sqlite3_column_double(s.get(), 1));
     }
-    QStringList lines = qProdutosDeclaration().sql.mid(0, FilterLine);
-    lines << (reset ? resetFilterLine() : searchFilterLine(mode, typed)) << orderLine(mode);
+    QStringList lines = qProdutosDeclaration().sql;
+    replaceSearchLines(lines, reset ? resetFilterLine() : searchFilterLine(mode, typed),
+                       orderLine(mode));
     QList<ProductRow> rows;
     {
         Statement s(m_db, lines.join(QLatin1Char('\n')));

@@ -1,17 +1,16 @@
 #include "GridTexts.h"
 
 #include "DataSet.h"
-#include "TierPrices.h"
 
 namespace tfx::test {
 
 QStringList shownFields()
 {
-    QStringList fields;
-    for (const GridColumn& column : designedGridColumns())
-        fields << column.field;
-    return fields << QStringLiteral("Referencia") << QStringLiteral("Aplicacao")
-                  << QStringLiteral("Foto");
+    return {QStringLiteral("Produto"),    QStringLiteral("Descricao"),    QStringLiteral("Unidade"),
+            QStringLiteral("Estoque"),    QStringLiteral("Preco_Tabela"), QStringLiteral("Grosso"),
+            QStringLiteral("Preco01"),    QStringLiteral("Preco02"),      QStringLiteral("Preco03"),
+            QStringLiteral("Preco04"),    QStringLiteral("Preco05"),      QStringLiteral("Preco06"),
+            QStringLiteral("Referencia"), QStringLiteral("Aplicacao"),    QStringLiteral("Foto")};
 }
 
 QList<QStringList> gridTexts(DataSet& products, const RegionalSettings& settings)

@@ -1,4 +1,4 @@
-// Tier prices in extended precision, and the tier columns they show.
+// Tier prices in extended precision.
 
 #include "TierPrices.h"
 
@@ -36,8 +36,6 @@ private slots:
     void documentedCases();
     void extendedPrecisionMatchesExact_data();
     void extendedPrecisionMatchesExact();
-    void columns_data();
-    void columns();
 };
 
 void TestTierPrices::documentedCases_data()
@@ -85,43 +83,6 @@ void TestTierPrices::extendedPrecisionMatchesExact()
     // The case matters: double arithmetic gives another value.
     volatile double p = price, q = percentage;
     QVERIFY(p * q / 100.0 + p != nearest);
-}
-
-void TestTierPrices::columns_data()
-{
-    QTest::addColumn<QList<int>>("activeTiers");
-    QTest::addColumn<int>("descriptionWidth");
-    QTest::newRow("none") << QList<int>{} << 635;
-    QTest::newRow("tiers 2 and 5") << QList<int>{2, 5} << 505;
-    QTest::newRow("three") << QList<int>{1, 2, 4} << 440;
-    QTest::newRow("all six") << QList<int>{1, 2, 3, 4, 5, 6} << 245;
-}
-
-void TestTierPrices::columns()
-{
-    QFETCH(QList<int>, activeTiers);
-    QFETCH(int, descriptionWidth);
-    QList<Tier> tiers(TierCount);
-    for (int n : activeTiers)
-        tiers[n - 1] = Tier{n == 5 ? QString() : QStringLiteral("T%1").arg(n), 10.0 * n};
-    QList<GridColumn> columns = designedGridColumns();
-    activateTierColumns(columns, tiers);
-
-    QCOMPARE(columns.size(), 12);
-    QCOMPARE(columns[DescriptionColumn].width, descriptionWidth);
-    for (int n = 1; n <= TierCount; ++n) {
-        const GridColumn& column = columns[5 + n];
-        QCOMPARE(column.field, QStringLiteral("Preco0%1").arg(n));
-        const bool active = activeTiers.contains(n);
-        QCOMPARE(column.visible, active);
-        // A tier with a null title shows an empty title; inactive ones keep their design title.
-        QCOMPARE(column.title, active ? (n == 5 ? QString() : QStringLiteral("T%1").arg(n))
-                                      : QStringLiteral("Preco %1").arg(n));
-        if (active)
-            QCOMPARE(column.width, TierColumnWidth);
-    }
-    for (int c = 0; c < 6; ++c)
-        QVERIFY(columns[c].visible);
 }
 
 QTEST_GUILESS_MAIN(TestTierPrices)
