@@ -52,8 +52,9 @@ bool isModifiedPhotoKey(const QKeyEvent& key)
 }
 } // namespace
 
-TFTarifex::TFTarifex(QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TFTarifex>()), m_catalogue(Session::defaultSession())
+TFTarifex::TFTarifex(Session& session, const QString& configFile, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TFTarifex>()), m_session(session),
+      m_configFile(configFile), m_catalogue(session)
 {
     installFontSubstitutes();
     ui->setupUi(this);
@@ -89,7 +90,7 @@ TFTarifex::TFTarifex(QWidget* parent)
                                         screen->availableGeometry()));
     setWindowState(Qt::WindowMaximized);
 
-    Session::defaultSession().setPasswordPrompt([this](const QString& table, QString& password) {
+    m_session.setPasswordPrompt([this](const QString& table, QString& password) {
         return PasswordDialog::ask(this, table, password);
     });
 
@@ -101,7 +102,7 @@ TFTarifex::TFTarifex(QWidget* parent)
 
 TFTarifex::~TFTarifex()
 {
-    Session::defaultSession().setPasswordPrompt(nullptr);
+    m_session.setPasswordPrompt(nullptr);
     if (FTarifex == this)
         FTarifex = nullptr;
 }
@@ -114,7 +115,7 @@ QString TFTarifex::DescriptografarSenha(QString stored) const
 void TFTarifex::FormCreate()
 {
     const Settings settings = readSettings(
-        configFilePath(), [this](const QString& stored) { return DescriptografarSenha(stored); });
+        m_configFile, [this](const QString& stored) { return DescriptografarSenha(stored); });
     buildConnection(m_catalogue.database1(), settings);
     m_catalogue.openDataSets();
     QList<GridColumn> columns = m_dsProdutos->columns();

@@ -25,9 +25,10 @@ class TFTarifex : public QWidget
     Q_OBJECT
 
 public:
-    // Builds the window from its form and opens Database1 with its design values; a refused
-    // connection here is a start-up failure and propagates. Then runs the creation sequence.
-    explicit TFTarifex(QWidget* parent = nullptr);
+    // Builds the window from its form and opens Database1, a connection of `session`, with its
+    // design values; a refused connection here is a start-up failure and propagates. Then runs
+    // the creation sequence, which reads the settings from `configFile`.
+    TFTarifex(Session& session, const QString& configFile, QWidget* parent = nullptr);
     ~TFTarifex() override;
 
     Catalogue& catalogue() { return m_catalogue; }
@@ -62,6 +63,8 @@ private:
     bool runHandlers(QObject* watched, QEvent* event);
 
     std::unique_ptr<Ui::TFTarifex> ui;
+    Session& m_session;
+    const QString m_configFile;
     Catalogue m_catalogue;
     RegionalSettingsMonitor m_regional;
     ProductGridModel* m_dsProdutos = nullptr;

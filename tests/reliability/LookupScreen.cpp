@@ -2,6 +2,8 @@
 
 #include "DataSet.h"
 #include "ProductGrid.h"
+#include "Session.h"
+#include "Settings.h"
 #include "UTarifex.h"
 #include "UiTestSupport.h"
 
@@ -29,7 +31,7 @@ void LookupScreen::configure(const QByteArray& lines)
 
 void LookupScreen::open()
 {
-    m_window = std::make_unique<TFTarifex>();
+    m_window = std::make_unique<TFTarifex>(Session::defaultSession(), configFilePath());
     m_window->show();
     waitUntilActive();
 }

@@ -10,6 +10,7 @@
 #include "PictureView.h"
 #include "Query.h"
 #include "Session.h"
+#include "Settings.h"
 #include "SpeedButton.h"
 #include "UFotoProduto.h"
 #include "UTarifex.h"
@@ -198,7 +199,7 @@ void TestFotoProduto::cleanup()
 void TestFotoProduto::openWindow(const QString& folder)
 {
     writeConfiguration(folder);
-    m_window = std::make_unique<TFTarifex>();
+    m_window = std::make_unique<TFTarifex>(Session::defaultSession(), configFilePath());
     m_window->show();
     if (!QTest::qWaitForWindowActive(m_window.get(), 1000))
         m_window->activateWindow();

@@ -11,6 +11,7 @@
 #include "PictureView.h"
 #include "ProductGrid.h"
 #include "Session.h"
+#include "Settings.h"
 #include "UFotoProduto.h"
 #include "UTarifex.h"
 #include "UiTestSupport.h"
@@ -124,7 +125,7 @@ void TestTarifexWindow::cleanup()
 void TestTarifexWindow::openWindow(const QString& folder)
 {
     writeConfiguration(folder);
-    m_window = std::make_unique<TFTarifex>();
+    m_window = std::make_unique<TFTarifex>(Session::defaultSession(), configFilePath());
     m_window->show();
     // A dialog shown during the first entry takes the activation, and offscreen there is no
     // window manager to hand it back.
@@ -238,7 +239,7 @@ void TestTarifexWindow::tierColumns()
 void TestTarifexWindow::firstActivationEntersDescription()
 {
     writeConfiguration(m_sample);
-    m_window = std::make_unique<TFTarifex>();
+    m_window = std::make_unique<TFTarifex>(Session::defaultSession(), configFilePath());
     QSignalSpy reopened(&m_window->catalogue().qProdutos(), &DataSet::opened);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));

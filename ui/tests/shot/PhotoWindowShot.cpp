@@ -8,6 +8,8 @@
 #include "OpenPictureDialog.h"
 #include "PicturePreviewPane.h"
 #include "PictureView.h"
+#include "Session.h"
+#include "Settings.h"
 #include "SpeedButton.h"
 #include "Startup.h"
 #include "UFotoProduto.h"
@@ -250,7 +252,7 @@ int main(int argc, char** argv)
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
     return runTarifex(argc, argv, [&]() -> std::unique_ptr<QWidget> {
-        auto window = std::make_unique<TFTarifex>();
+        auto window = std::make_unique<TFTarifex>(Session::defaultSession(), configFilePath());
         new Director(*window, out);
         return window;
     });

@@ -5,6 +5,8 @@
 
 #include "GridTitleHeader.h"
 #include "ProductGrid.h"
+#include "Session.h"
+#include "Settings.h"
 #include "Startup.h"
 #include "UTarifex.h"
 
@@ -116,7 +118,7 @@ int main(int argc, char** argv)
     sinceStart.start();
     const QString out = QString::fromLocal8Bit(argv[1]);
     return runTarifex(argc, argv, [&]() -> std::unique_ptr<QWidget> {
-        auto window = std::make_unique<TFTarifex>();
+        auto window = std::make_unique<TFTarifex>(Session::defaultSession(), configFilePath());
         new Photographer(*window, out, sinceStart);
         return window;
     });

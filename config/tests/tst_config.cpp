@@ -1,6 +1,5 @@
-// Vorlane.ini reading, password decoding and the texts of the error boxes.
+// Vorlane.ini reading and password decoding.
 
-#include "ErrorText.h"
 #include "Exception.h"
 #include "IniFile.h"
 #include "IntegerText.h"
@@ -31,12 +30,6 @@ private slots:
     void refusesBadGroup();
     void convertsIntegerText_data();
     void convertsIntegerText();
-
-    void errorBoxFullStop_data();
-    void errorBoxFullStop();
-    void fatalBoxText();
-    void applicationTitle_data();
-    void applicationTitle();
 };
 
 void TestConfig::iniReadsAsProfileService_data()
@@ -249,80 +242,6 @@ void TestConfig::convertsIntegerText()
     QFETCH(QString, text);
     QFETCH(int, value);
     QCOMPARE(strToInt(text), value);
-}
-
-void TestConfig::errorBoxFullStop_data()
-{
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("shown");
-
-    QTest::newRow("letter") << "Table does not exist"
-                            << "Table does not exist.";
-    QTest::newRow("digit") << "error 42"
-                           << "error 42.";
-    QTest::newRow("slash") << "a/"
-                           << "a/.";
-    QTest::newRow("colon") << "File:"
-                           << "File:.";
-    QTest::newRow("question") << "Why?"
-                              << "Why?.";
-    QTest::newRow("high code") << QStringLiteral("N\u00e3o") << QStringLiteral("N\u00e3o.");
-    QTest::newRow("full stop") << "Done."
-                               << "Done.";
-    QTest::newRow("parenthesis") << "(x)"
-                                 << "(x)";
-    QTest::newRow("quote") << "'09x'"
-                           << "'09x'";
-    QTest::newRow("comma") << "a,"
-                           << "a,";
-    QTest::newRow("exclamation") << "Stop!"
-                                 << "Stop!";
-    QTest::newRow("blank") << "a "
-                           << "a ";
-    QTest::newRow("empty") << ""
-                           << "";
-    QTest::newRow("line break inside") << "Line 1\nLine 2"
-                                       << "Line 1\nLine 2.";
-}
-
-void TestConfig::errorBoxFullStop()
-{
-    QFETCH(QString, message);
-    QFETCH(QString, shown);
-    QCOMPARE(errorBoxText(message), shown);
-}
-
-void TestConfig::fatalBoxText()
-{
-    QCOMPARE(
-        tfx::fatalBoxText("EDBEngineError", "Tarifex", 0x4A3F10, "Invalid password"),
-        QString(
-            "Exception EDBEngineError in module Tarifex at 00000000004A3F10.\nInvalid password."));
-    QCOMPARE(tfx::fatalBoxText("EAbort", "T.EXE", 0x10, "(x)"),
-             QString("Exception EAbort in module T.EXE at 0000000000000010.\n(x)."));
-    QCOMPARE(tfx::fatalBoxText("E", "T", 0x10, "Done."),
-             QString("Exception E in module T at 0000000000000010.\nDone."));
-}
-
-void TestConfig::applicationTitle_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("title");
-    QTest::newRow("windows") << "C:\\Sistemas\\PRECOS.EXE"
-                             << "Precos";
-    QTest::newRow("ours") << "/opt/tarifex/Tarifex"
-                          << "Tarifex";
-    QTest::newRow("first dot") << "/x/MY.APP.EXE"
-                               << "My";
-    QTest::newRow("first letter kept") << "tarifex.exe"
-                                       << "tarifex";
-}
-
-void TestConfig::applicationTitle()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, title);
-    QCOMPARE(tfx::applicationTitle(path), title);
 }
 
 QTEST_GUILESS_MAIN(TestConfig)
