@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
-bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/install-deps.sh" run
 BUILD_DIR=$build bash "$root/scripts/build.sh"
 
 sample=$root/sample
