@@ -10,12 +10,14 @@ set -euo pipefail
 
 purpose=${1:-test}
 
-# Building and running: compiler and build tools, Qt, the libraries the program links, the
-# Firebird and ODBC client libraries, the fonts of the window, and a virtual display for
-# machines without one. The locales package holds the Brazilian regional settings run.sh uses.
+# Building and running: compiler and build tools (dpkg-dev: dpkg-shlibdeps, which computes the
+# Debian package's dependencies), Qt, the libraries the program links, the Firebird and ODBC
+# client libraries, the fonts of the window, and a virtual display for machines without one.
+# The build configures the test programs too, whose exact decimal arithmetic needs GMP's C++
+# headers. The locales package holds the Brazilian regional settings run.sh uses.
 run_packages=(
-  cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools
+  cmake ninja-build g++ pkg-config dpkg-dev
+  qt6-base-dev qt6-base-dev-tools libgmp-dev
   libsqlite3-dev libjpeg62-turbo-dev libwmf-dev libuemf-dev libxxhash-dev
   firebird-dev libfbclient2 unixodbc-dev unixodbc
   fonts-liberation2 locales
@@ -23,13 +25,12 @@ run_packages=(
 )
 # Tests only: the servers behind the Firebird and ODBC tests, the FreeTDS driver of the SQL
 # Server example, the independent Paradox reader, reference picture tools, the metafile
-# reference rendering (soffice --headless --convert-to png), the package's build (dpkg-shlibdeps)
-# and checks (its menu entry, its window on Xvfb), clang for the fuzz targets, and the style
-# checker.
+# reference rendering (soffice --headless --convert-to png), the package's checks (its menu
+# entry, its window on Xvfb), clang for the fuzz targets, and the style checker.
 test_packages=(
   firebird3.0-server firebird3.0-utils postgresql odbc-postgresql tdsodbc
-  pxlib-dev libgmp-dev imagemagick libjpeg-turbo-progs libreoffice-draw
-  dpkg-dev desktop-file-utils x11-utils
+  pxlib-dev imagemagick libjpeg-turbo-progs libreoffice-draw
+  desktop-file-utils x11-utils
   clang libclang-rt-14-dev clang-format
 )
 
