@@ -110,6 +110,6 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 for loc in "${locales[@]}"; do
-  locale -a 2>/dev/null | grep -qi "^${loc}\.utf-\?8$" || localedef -i "$loc" -f UTF-8 "$loc.UTF-8"
+  locale -a 2>/dev/null | grep -i "^${loc}\.utf-\?8$" >/dev/null || localedef -i "$loc" -f UTF-8 "$loc.UTF-8"
 done
 exit 0
