@@ -12,7 +12,8 @@ purpose=${1:-test}
 
 # Building and running: compiler and build tools (dpkg-dev: dpkg-shlibdeps, which computes the
 # Debian package's dependencies), Qt, the libraries the program links, the Firebird and ODBC
-# client libraries, the fonts of the window, and a virtual display for machines without one.
+# client libraries, the fonts of the window, and a virtual display with a window manager for
+# machines without one (xprop of x11-utils tells when the window manager is up).
 # The build configures the test programs too, whose exact decimal arithmetic needs GMP's C++
 # headers. The locales package holds the Brazilian regional settings run.sh uses.
 run_packages=(
@@ -21,16 +22,16 @@ run_packages=(
   libsqlite3-dev libjpeg62-turbo-dev libwmf-dev libuemf-dev libxxhash-dev
   firebird-dev libfbclient2 unixodbc-dev unixodbc
   fonts-liberation2 locales
-  xvfb xauth openbox
+  xvfb xauth openbox x11-utils
 )
 # Tests only: the servers behind the Firebird and ODBC tests, the FreeTDS driver of the SQL
 # Server example, the independent Paradox reader, reference picture tools, the metafile
-# reference rendering (soffice --headless --convert-to png), the package's checks (its menu
-# entry, its window on Xvfb), clang for the fuzz targets, and the style checker.
+# reference rendering (soffice --headless --convert-to png), the package's menu entry check,
+# clang for the fuzz targets, and the style checker.
 test_packages=(
   firebird3.0-server firebird3.0-utils postgresql odbc-postgresql tdsodbc
   pxlib-dev imagemagick libjpeg-turbo-progs libreoffice-draw
-  desktop-file-utils x11-utils
+  desktop-file-utils
   clang libclang-rt-14-dev clang-format
 )
 
