@@ -81,7 +81,8 @@ void TestFreeTds::initTestCase()
     if (!QFile::exists(driver))
         QSKIP(qPrintable(driver + QStringLiteral(" is missing: is tdsodbc installed?")));
 
-    // The example's LOJA on this machine, and a data source whose driver is not installed.
+    // The example's LOJA on this machine, a data source whose driver's library is missing and
+    // one whose driver is not registered.
     const quint16 port = closedPort();
     QVERIFY(port != 0);
     QByteArray loja = sources;
@@ -91,7 +92,8 @@ void TestFreeTds::initTestCase()
             loja.contains("Port = " + QByteArray::number(port)));
     const QByteArray missingDriver =
         "[Nowhere]\nDriver = " + m_odbcFolder.filePath("libnone.so").toLocal8Bit() + "\n";
-    const QByteArray withoutDriver = "[SEM_DRIVER]\nDriver = Nowhere\nServer = 127.0.0.1\n";
+    const QByteArray withoutDriver = "[SEM_DRIVER]\nDriver = Nowhere\nServer = 127.0.0.1\n"
+                                     "[SEM_REGISTRO]\nDriver = Unregistered\nServer = 127.0.0.1\n";
 
     QVERIFY(m_odbcFolder.isValid());
     QVERIFY(writeFile(m_odbcFolder.filePath(QStringLiteral("odbcinst.ini")),
@@ -115,6 +117,10 @@ void TestFreeTds::errorBoxShowsWhatWentWrong_data()
                           "[unixODBC][FreeTDS][SQL Server]Unable to connect to data source.");
     QTest::newRow("data source not defined")
         << QByteArray("LOJA2")
+        << QStringLiteral("[unixODBC][Driver Manager]Data source name not found and no default "
+                          "driver specified.");
+    QTest::newRow("driver not registered")
+        << QByteArray("SEM_REGISTRO")
         << QStringLiteral("[unixODBC][Driver Manager]Data source name not found and no default "
                           "driver specified.");
     QTest::newRow("driver not installed")
