@@ -46,7 +46,7 @@ bad=$(grep -E -- '-dev$|server|^postgresql|^mariadb|^mysql|^odbc-postgresql$|^td
 # What the programs need at run time: Qt (its X11 platform plugin is in libqt6gui6), the
 # Firebird and ODBC client libraries, SQLite, the picture libraries, and the window's fonts.
 for needed in libqt6core6 libqt6gui6 libqt6widgets6 libfbclient2 libodbc2 libsqlite3-0 \
-  libjpeg62-turbo fonts-liberation2; do
+  libjpeg62-turbo libwmflite-0.2-7 libuemf0 fonts-liberation2; do
   grep -qx "$needed" <<<"$names" || fail "Depends lacks $needed"
 done
 
