@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
-bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/install-deps.sh" run
 BUILD_DIR=$build bash "$root/scripts/build.sh"
 
 sample=$root/sample
@@ -22,6 +22,12 @@ if [ -z "${DISPLAY:-}" ]; then
   trap 'kill $xvfb 2>/dev/null || true' EXIT
   sleep 1
   openbox >/dev/null 2>&1 &
+  # A window mapped while the window manager is still starting can stay unmapped: wait until
+  # it has announced itself on the root window.
+  for ((i = 0; i < 100; i++)); do
+    [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *'window id'* ]] && break
+    sleep 0.05
+  done
   echo "Tarifex is running on the virtual display $DISPLAY (take a screenshot with: import -display $DISPLAY -window root shot.png)"
 fi
 # Prices show in the workstation's currency format; a machine without regional settings of its

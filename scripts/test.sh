@@ -55,7 +55,7 @@ run_tests() {
   (cd "$dir" && ctest --output-on-failure -j "$(nproc)" --timeout 900 "$@") 2>&1 | tee "$log"
 }
 
-stage "install packages" bash "$root/scripts/install-deps.sh" || exit 1
+stage "install packages" bash "$root/scripts/install-deps.sh" test || exit 1
 
 if wanted tests; then
   stage "build" env BUILD_DIR="$build" bash "$root/scripts/build.sh" || build_failed=1
