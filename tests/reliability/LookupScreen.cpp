@@ -3,7 +3,6 @@
 #include "DataSet.h"
 #include "ProductGrid.h"
 #include "Session.h"
-#include "Settings.h"
 #include "UTarifex.h"
 #include "UiTestSupport.h"
 
@@ -23,7 +22,7 @@ LookupScreen::~LookupScreen()
 
 void LookupScreen::configure(const QByteArray& lines)
 {
-    QFile ini(QCoreApplication::applicationDirPath() + QStringLiteral("/Vorlane.ini"));
+    QFile ini(uitest::testConfigFile());
     QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QByteArray text = lines;
     ini.write("[BDados]\r\n" + text.replace("\n", "\r\n") + "\r\n");
@@ -31,7 +30,7 @@ void LookupScreen::configure(const QByteArray& lines)
 
 void LookupScreen::open()
 {
-    m_window = std::make_unique<TFTarifex>(Session::defaultSession(), configFilePath());
+    m_window = std::make_unique<TFTarifex>(Session::defaultSession(), uitest::testConfigFile());
     m_window->show();
     waitUntilActive();
 }

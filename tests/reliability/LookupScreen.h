@@ -18,16 +18,16 @@ class TFTarifex;
 
 namespace tfx::reliability {
 
-// The price lookup window as the program builds it from the Vorlane.ini beside the test
-// program, driven as a clerk drives it: keys into its boxes, Ctrl+F for the photo window, and
-// its error message boxes answered and remembered.
+// The price lookup window as the program builds it from the test's Vorlane.ini, driven as a clerk
+// drives it: keys into its boxes, Ctrl+F for the photo window, and its error message boxes answered
+// and remembered.
 class LookupScreen
 {
 public:
     LookupScreen();
     ~LookupScreen();
 
-    // Writes Vorlane.ini beside the test program: section BDados with `lines` ("Key=value"
+    // Writes the test's Vorlane.ini (testConfigFile): section BDados with `lines` ("Key=value"
     // separated by line breaks).
     static void configure(const QByteArray& lines);
 

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
@@ -68,9 +69,15 @@ void writePriceTable(const QString& folder, const QList<TierSetting>& tiers)
     writer.write(folder, QStringLiteral("TabelaPrecos"));
 }
 
+QString testConfigFile()
+{
+    static const QTemporaryDir folder;
+    return folder.filePath(QStringLiteral("Vorlane.ini"));
+}
+
 void writeConfiguration(const QString& catalogueFolder)
 {
-    QFile ini(QCoreApplication::applicationDirPath() + QStringLiteral("/Vorlane.ini"));
+    QFile ini(testConfigFile());
     QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ini.write("[BDados]\r\nTipo=Standard\r\nCaminho=" + catalogueFolder.toLocal8Bit() + "\r\n");
 }

@@ -26,7 +26,10 @@ struct TierSetting
 };
 void writePriceTable(const QString& folder, const QList<TierSetting>& tiers);
 
-// The configuration file beside the running executable, naming a Paradox folder.
+// The Vorlane.ini the test's windows are given: a file of this test process's own, in a
+// temporary folder that lasts as long as the process.
+QString testConfigFile();
+// Writes it, naming a Paradox folder.
 void writeConfiguration(const QString& catalogueFolder);
 
 // Runs `trigger`, which opens a modal window; `inspect` sees the modal window once it is up,

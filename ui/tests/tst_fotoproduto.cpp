@@ -10,7 +10,6 @@
 #include "PictureView.h"
 #include "Query.h"
 #include "Session.h"
-#include "Settings.h"
 #include "SpeedButton.h"
 #include "UFotoProduto.h"
 #include "UTarifex.h"
@@ -199,7 +198,7 @@ void TestFotoProduto::cleanup()
 void TestFotoProduto::openWindow(const QString& folder)
 {
     writeConfiguration(folder);
-    m_window = std::make_unique<TFTarifex>(Session::defaultSession(), configFilePath());
+    m_window = std::make_unique<TFTarifex>(Session::defaultSession(), testConfigFile());
     m_window->show();
     if (!QTest::qWaitForWindowActive(m_window.get(), 1000))
         m_window->activateWindow();

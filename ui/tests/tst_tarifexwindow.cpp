@@ -11,7 +11,6 @@
 #include "PictureView.h"
 #include "ProductGrid.h"
 #include "Session.h"
-#include "Settings.h"
 #include "UFotoProduto.h"
 #include "UTarifex.h"
 #include "UiTestSupport.h"
@@ -125,7 +124,7 @@ void TestTarifexWindow::cleanup()
 void TestTarifexWindow::openWindow(const QString& folder)
 {
     writeConfiguration(folder);
-    m_window = std::make_unique<TFTarifex>(Session::defaultSession(), configFilePath());
+    m_window = std::make_unique<TFTarifex>(Session::defaultSession(), testConfigFile());
     m_window->show();
     // A dialog shown during the first entry takes the activation, and offscreen there is no
     // window manager to hand it back.
@@ -239,7 +238,7 @@ void TestTarifexWindow::tierColumns()
 void TestTarifexWindow::firstActivationEntersDescription()
 {
     writeConfiguration(m_sample);
-    m_window = std::make_unique<TFTarifex>(Session::defaultSession(), configFilePath());
+    m_window = std::make_unique<TFTarifex>(Session::defaultSession(), testConfigFile());
     QSignalSpy reopened(&m_window->catalogue().qProdutos(), &DataSet::opened);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
