@@ -16,7 +16,18 @@ private slots:
     void enhancedMetafileDrawsBitmaps();
     void enhancedMetafileDrawsText();
     void enhancedMetafileFillsPaths();
+    void enhancedMetafileSelectsStockObjects_data();
+    void enhancedMetafileSelectsStockObjects();
+    void deletedObjectStaysSelected();
+    void enhancedMetafileSkipsEmfPlusRecords();
+    void eightBitTextUsesTheFontsCodePage_data();
+    void eightBitTextUsesTheFontsCodePage();
+    void textInAnotherCharsetIsDecoded_data();
+    void textInAnotherCharsetIsDecoded();
     void windowsMetafileDrawsItsShapes();
+    void windowsMetafileKeepsItsFrame_data();
+    void windowsMetafileKeepsItsFrame();
+    void windowsMetafileClipsToComplexRegions();
     void eitherExtensionReadsEitherKind();
     void damagedMetafilesAreRefused_data();
     void damagedMetafilesAreRefused();
