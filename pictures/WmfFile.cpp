@@ -126,9 +126,11 @@ void applyClip(Device& d)
 {
     QPainter& p = *d.painter;
     p.setTransform(QTransform());
-    p.setClipRect(d.target, Qt::ReplaceClip);
+    // The clip region lies within the target already.
     if (d.clip)
-        p.setClipRegion(*d.clip, Qt::IntersectClip);
+        p.setClipRegion(*d.clip, Qt::ReplaceClip);
+    else
+        p.setClipRect(d.target, Qt::ReplaceClip);
     d.clipDirty = false;
 }
 
@@ -441,19 +443,54 @@ QPainterPath rectsPath(const wmfPolyRectangle_t* rects)
 // The device pixels a rectangle covers, within bounds (a clip reaches no further).
 QRect devicePixels(const QRectF& r, const QRectF& bounds)
 {
-    if (!std::isfinite(r.left()) || !std::isfinite(r.top()) || !std::isfinite(r.right()) ||
-        !std::isfinite(r.bottom()))
-        return QRect();
-    const QRectF within = r.intersected(bounds.adjusted(-1, -1, 1, 1));
-    return QRect(QPoint(qRound(within.left()), qRound(within.top())),
-                 QPoint(qRound(within.right()) - 1, qRound(within.bottom()) - 1));
+    const auto pixel = [](double edge, double low, double high) {
+        return std::isfinite(edge) ? qRound(std::clamp(edge, low, high)) : 0;
+    };
+    const int left = pixel(r.left(), bounds.left(), bounds.right());
+    const int right = pixel(r.right(), bounds.left(), bounds.right());
+    const int top = pixel(r.top(), bounds.top(), bounds.bottom());
+    const int bottom = pixel(r.bottom(), bounds.top(), bounds.bottom());
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+// The region of these rectangles, sorted top to bottom and left to right. Rectangles in bands of
+// equal height, their bands apart and the rectangles of a band apart, are what QRegion takes as
+// they are; anything else goes through its union.
+QRegion regionOf(QList<QRect>& pixels)
+{
+    const auto above = [](const QRect& a, const QRect& b) {
+        return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
+    };
+    if (!std::is_sorted(pixels.cbegin(), pixels.cend(), above))
+        std::sort(pixels.begin(), pixels.end(), above);
+    QList<QRect> banded;
+    banded.reserve(pixels.size());
+    for (const QRect& r : pixels) {
+        if (banded.isEmpty() || r.top() > banded.last().bottom()) {
+            banded.append(r);
+            continue;
+        }
+        QRect& last = banded.last();
+        if (r.top() != last.top() || r.bottom() != last.bottom()) {
+            QRegion region;
+            for (const QRect& any : pixels)
+                region += any;
+            return region;
+        }
+        if (r.left() <= last.right() + 1)
+            last.setRight(std::max(last.right(), r.right()));
+        else
+            banded.append(r);
+    }
+    QRegion region;
+    region.setRects(banded.constData(), int(banded.size()));
+    return region;
 }
 
 // libwmf hands the whole clip region over each time it changes: thousands of rectangles for a
 // region cut by many exclusions, in bands from top to bottom. They become a region of device
-// pixels, as Windows keeps one, rectangle after rectangle in that order, which costs about as
-// much as the rectangles themselves; merging them into one outline would cost far more than the
-// drawing they clip.
+// pixels, as Windows keeps one, at about the cost of reading them; merging them into one
+// outline would cost far more than the drawing they clip.
 void regionClip(wmfAPI* api, wmfPolyRectangle_t* rects)
 {
     guarded([&] {
@@ -475,14 +512,7 @@ void regionClip(wmfAPI* api, wmfPolyRectangle_t* rects)
                     pixels.append(pixel);
             }
         }
-        // A window whose axes run the other way turns the bands round.
-        std::sort(pixels.begin(), pixels.end(), [](const QRect& a, const QRect& b) {
-            return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
-        });
-        QRegion region;
-        for (const QRect& pixel : pixels)
-            region += pixel;
-        d.clip = region;
+        d.clip = regionOf(pixels);
     });
 }
 

@@ -507,11 +507,23 @@ void TestMetafile::windowsMetafileKeepsItsFrame()
 }
 
 // A clip region cut by a hundred exclusions, some of them overlapping: the red rectangle over
-// everything leaves the holes empty.
+// everything leaves the holes empty, with the window's y axis downwards or upwards.
+void TestMetafile::windowsMetafileClipsToComplexRegions_data()
+{
+    QTest::addColumn<bool>("upwards");
+    QTest::newRow("y downwards") << false;
+    QTest::newRow("y upwards") << true;
+}
+
 void TestMetafile::windowsMetafileClipsToComplexRegions()
 {
+    QFETCH(bool, upwards);
     WmfWriter wmf(QRect(0, 0, 400, 400), 96, 2);
-    wmf.windowOrg(0, 0).windowExt(400, 400).intersectClip(edges(0, 0, 400, 400));
+    if (upwards)
+        wmf.windowOrg(0, 400).windowExt(400, -400);
+    else
+        wmf.windowOrg(0, 0).windowExt(400, 400);
+    wmf.intersectClip(edges(0, 0, 400, 400));
     QImage expected(400, 400, QImage::Format_ARGB32_Premultiplied);
     expected.fill(Qt::red);
     QPainter painter(&expected);
@@ -528,7 +540,7 @@ void TestMetafile::windowsMetafileClipsToComplexRegions()
     redBox(wmf, edges(0, 0, 400, 400));
     const Picture picture = Picture::fromData(PictureFormat::Metafile, wmf.finish());
     QCOMPARE(picture.size(), QSize(400, 400));
-    compareDrawing(picture.render(QSize(400, 400)), expected);
+    compareDrawing(picture.render(QSize(400, 400)), upwards ? expected.mirrored() : expected);
 }
 
 void TestMetafile::eitherExtensionReadsEitherKind()

@@ -27,6 +27,7 @@ private slots:
     void windowsMetafileDrawsItsShapes();
     void windowsMetafileKeepsItsFrame_data();
     void windowsMetafileKeepsItsFrame();
+    void windowsMetafileClipsToComplexRegions_data();
     void windowsMetafileClipsToComplexRegions();
     void eitherExtensionReadsEitherKind();
     void damagedMetafilesAreRefused_data();
