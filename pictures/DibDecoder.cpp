@@ -48,6 +48,15 @@ private:
     int m_bits;
 };
 
+constexpr quint32 kCoreHeader = 12;
+
+// OS/2 2.x headers run from 16 to 64 bytes, ending after any of their fields; the sizes of
+// the Windows headers within that range (40, 52, 56) are read as Windows headers.
+bool isOs2InfoHeader(quint32 size)
+{
+    return size >= 16 && size <= 64 && size % 2 == 0 && size != 40 && size != 52 && size != 56;
+}
+
 bool validBitCount(int bits)
 {
     return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
@@ -64,16 +73,23 @@ DibInfo DibDecoder::parseInfo(ByteView view, ColourTable table)
 {
     DibInfo info;
     const quint32 headerSize = view.u32(0);
+    const bool core = headerSize == kCoreHeader;
+    const bool os2 = isOs2InfoHeader(headerSize);
     qint64 entryBytes = 4;
     quint32 coloursUsed = 0;
-    if (headerSize == 12) {
-        view.require(0, 12);
+    if (core) {
+        // OS/2 1.x: 16-bit width, height, planes and bit count; RGB triples in the colour table.
+        view.require(0, kCoreHeader);
         info.width = view.u16(4);
-        info.height = view.u16(8);
+        info.height = view.u16(6);
         info.bitCount = view.u16(10);
         entryBytes = 3;
-    } else if (headerSize == 16 || headerSize == 40 || headerSize == 52 || headerSize == 56 ||
-               headerSize == 64 || headerSize == 108 || headerSize == 124) {
+        if (info.bitCount == 16 || info.bitCount == 32)
+            invalid();
+    } else if (os2 || headerSize == 40 || headerSize == 52 || headerSize == 56 ||
+               headerSize == 108 || headerSize == 124) {
+        // The Windows headers and OS/2 2.x share their first fields; an OS/2 header may end
+        // after any of them, leaving the rest at zero.
         view.require(0, headerSize);
         const qint32 width = view.i32(4);
         const qint32 height = view.i32(8);
@@ -94,7 +110,7 @@ DibInfo DibDecoder::parseInfo(ByteView view, ColourTable table)
         invalid();
 
     const quint32 c = info.compression;
-    const bool os2 = headerSize == 16 || headerSize == 64;
+    // OS/2 2.x has no bit fields: its compression 3 is Huffman coding, 4 run-length 24 bits.
     const bool bitFields = !os2 && (c == kBitFields || c == kAlphaBitFields);
     if (!(c == kRgb || (c == kRle8 && info.bitCount == 8) || (c == kRle4 && info.bitCount == 4) ||
           (bitFields && (info.bitCount == 16 || info.bitCount == 32))))

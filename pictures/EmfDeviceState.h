@@ -37,6 +37,7 @@ struct Font
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;
+    quint8 charset = 1; // DEFAULT_CHARSET; decides the code page of 8-bit text
 };
 
 // A slot of the object table: empty, or a pen, brush or font.

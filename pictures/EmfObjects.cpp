@@ -5,6 +5,14 @@
 
 namespace tfx::emf {
 
+namespace {
+
+constexpr quint32 kDcBrush = U_STOCK_OBJECT + 18;
+constexpr quint32 kDcPen = U_STOCK_OBJECT + 19;
+constexpr quint8 kOemCharset = 255;
+
+} // namespace
+
 Object* EmfPlayback::object(quint32 index)
 {
     if (index == 0 || index >= m_objects.size())
@@ -69,6 +77,7 @@ void EmfPlayback::createFont(ByteView r)
     font.italic = r.u8(32) != 0;
     font.underline = r.u8(33) != 0;
     font.strikeOut = r.u8(34) != 0;
+    font.charset = r.u8(35);
     QString face;
     for (int i = 0; i < U_LF_FACESIZE; ++i) {
         const qint64 at = 40 + 2 * i;
@@ -84,51 +93,68 @@ void EmfPlayback::createFont(ByteView r)
         *slot = font;
 }
 
+// The stock objects (handles 0x80000000 + index) as Windows draws them.
+void EmfPlayback::selectStockObject(quint32 handle)
+{
+    switch (handle) {
+    case U_WHITE_BRUSH:
+    case kDcBrush: // the DC brush colour starts white and is never recorded
+        m_state.brush = Brush{QBrush(Qt::white)};
+        break;
+    case U_LTGRAY_BRUSH:
+        m_state.brush = Brush{QBrush(QColor(0xc0, 0xc0, 0xc0))};
+        break;
+    case U_GRAY_BRUSH:
+        m_state.brush = Brush{QBrush(QColor(0x80, 0x80, 0x80))};
+        break;
+    case U_DKGRAY_BRUSH:
+        m_state.brush = Brush{QBrush(QColor(0x40, 0x40, 0x40))};
+        break;
+    case U_BLACK_BRUSH:
+        m_state.brush = Brush{QBrush(Qt::black)};
+        break;
+    case U_NULL_BRUSH:
+        m_state.brush = Brush{QBrush(Qt::NoBrush)};
+        break;
+    case U_WHITE_PEN:
+        m_state.pen = Pen{U_PS_SOLID, 0, 0xffffff, true};
+        break;
+    case U_BLACK_PEN:
+    case kDcPen: // the DC pen colour starts black
+        m_state.pen = Pen{U_PS_SOLID, 0, 0, true};
+        break;
+    case U_NULL_PEN:
+        m_state.pen = Pen{U_PS_NULL, 0, 0, true};
+        break;
+    case U_OEM_FIXED_FONT:
+        m_state.font =
+            Font{QStringLiteral("Terminal"), 12, 400, 0, false, false, false, kOemCharset};
+        break;
+    case U_ANSI_FIXED_FONT:
+        m_state.font = Font{QStringLiteral("Courier New"), 13};
+        break;
+    case U_SYSTEM_FIXED_FONT:
+        m_state.font = Font{QStringLiteral("Fixedsys"), 15};
+        break;
+    case U_ANSI_VAR_FONT:
+        m_state.font = Font{QStringLiteral("MS Sans Serif"), 13};
+        break;
+    case U_SYSTEM_FONT:
+    case U_DEVICE_DEFAULT_FONT:
+        m_state.font = Font{QStringLiteral("System"), 16, 700};
+        break;
+    case U_DEFAULT_GUI_FONT:
+        m_state.font = Font{QStringLiteral("MS Shell Dlg"), -11};
+        break;
+    default: // the default palette, and handles past the last stock object
+        break;
+    }
+}
+
 void EmfPlayback::selectObject(quint32 index)
 {
     if (index & U_STOCK_OBJECT) {
-        switch (index & ~U_STOCK_OBJECT) {
-        case U_WHITE_BRUSH:
-            m_state.brush = Brush{QBrush(Qt::white)};
-            break;
-        case U_LTGRAY_BRUSH:
-            m_state.brush = Brush{QBrush(QColor(0xc0, 0xc0, 0xc0))};
-            break;
-        case U_GRAY_BRUSH:
-            m_state.brush = Brush{QBrush(QColor(0x80, 0x80, 0x80))};
-            break;
-        case U_DKGRAY_BRUSH:
-            m_state.brush = Brush{QBrush(QColor(0x40, 0x40, 0x40))};
-            break;
-        case U_BLACK_BRUSH:
-            m_state.brush = Brush{QBrush(Qt::black)};
-            break;
-        case U_NULL_BRUSH:
-            m_state.brush = Brush{QBrush(Qt::NoBrush)};
-            break;
-        case U_WHITE_PEN:
-            m_state.pen = Pen{0, 0, 0xffffff, true};
-            break;
-        case U_BLACK_PEN:
-            m_state.pen = Pen{0, 0, 0, true};
-            break;
-        case U_NULL_PEN:
-            m_state.pen = Pen{U_PS_NULL, 0, 0, true};
-            break;
-        case U_OEM_FIXED_FONT:
-        case U_ANSI_FIXED_FONT:
-        case U_SYSTEM_FIXED_FONT:
-            m_state.font = Font{QStringLiteral("Courier New")};
-            break;
-        case U_ANSI_VAR_FONT:
-        case U_SYSTEM_FONT:
-        case U_DEVICE_DEFAULT_FONT:
-        case U_DEFAULT_GUI_FONT:
-            m_state.font = Font{};
-            break;
-        default:
-            break;
-        }
+        selectStockObject(index);
         return;
     }
     const Object* selected = object(index);
@@ -142,6 +168,8 @@ void EmfPlayback::selectObject(quint32 index)
         m_state.font = *font;
 }
 
+// Deleting an object frees its slot only: the device context keeps drawing with what it
+// selected, as Windows does.
 void EmfPlayback::deleteObject(quint32 index)
 {
     if (Object* slot = object(index))

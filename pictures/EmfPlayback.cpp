@@ -12,20 +12,8 @@ namespace {
 
 constexpr int kMaxSavedStates = 4096;
 constexpr double kMaxDevicePenWidth = 100000;
-constexpr double kMaxScale = 1e12;
 
 } // namespace
-
-bool drawable(const QTransform& t)
-{
-    const double values[] = {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(),
-                             t.m23(), t.m31(), t.m32(), t.m33()};
-    for (double v : values) {
-        if (!std::isfinite(v) || std::abs(v) > kMaxScale)
-            return false;
-    }
-    return t.isInvertible();
-}
 
 EmfPlayback::EmfPlayback(const EmfHeader& header, QPainter& painter, const QRectF& target)
     : m_header(header), m_painter(painter), m_base(painter.transform()), m_target(target),
@@ -48,7 +36,7 @@ EmfPlayback::EmfPlayback(const EmfHeader& header, QPainter& painter, const QRect
         QTransform::fromTranslate(-frame.left(), -frame.top()) *
         QTransform::fromScale(target.width() / frame.width(), target.height() / frame.height()) *
         QTransform::fromTranslate(target.left(), target.top());
-    m_usable = drawable(m_deviceToTarget);
+    m_usable = gdi::drawable(m_deviceToTarget);
 }
 
 void EmfPlayback::play(ByteView data)
@@ -146,7 +134,7 @@ bool EmfPlayback::prepare(bool useLogical)
         applyClip();
     const QTransform t =
         useLogical ? logicalToDevice() * m_deviceToTarget * m_base : m_deviceToTarget * m_base;
-    if (!drawable(t))
+    if (!gdi::drawable(t))
         return false;
     m_painter.setTransform(t);
     m_painter.setCompositionMode(gdi::mixMode(m_state.rop2));
@@ -419,7 +407,7 @@ void EmfPlayback::record(quint32 type, ByteView r)
         break;
     case U_EMR_SELECTCLIPPATH: {
         const QTransform toDevice = logicalToDevice();
-        if (drawable(toDevice)) {
+        if (gdi::drawable(toDevice)) {
             QPainterPath path = m_path;
             path.setFillRule(gdi::fillRule(s.polyFillMode));
             combineClip(toDevice.map(path), r.u32(8));
@@ -432,7 +420,7 @@ void EmfPlayback::record(quint32 type, ByteView r)
     case U_EMR_INTERSECTCLIPRECT:
     case U_EMR_EXCLUDECLIPRECT: {
         const QTransform toDevice = logicalToDevice();
-        if (!drawable(toDevice))
+        if (!gdi::drawable(toDevice))
             break;
         QPainterPath rect;
         rect.addRect(rectOf(fixedPart<U_EMRINTERSECTCLIPRECT>(r).rclClip));

@@ -60,6 +60,7 @@ private:
     void createPatternBrush(ByteView r, bool mono);
     void createFont(ByteView r);
     void selectObject(quint32 index);
+    void selectStockObject(quint32 handle);
     void deleteObject(quint32 index);
     Object* object(quint32 index);
 
@@ -90,8 +91,5 @@ private:
     bool m_usable = true;
     BitmapAllowance m_allowance;
 };
-
-// False for a transformation that cannot be drawn with (not finite, huge or singular).
-bool drawable(const QTransform& t);
 
 } // namespace tfx::emf

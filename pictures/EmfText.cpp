@@ -1,7 +1,7 @@
 #include "EmfPlayback.h"
 
+#include "FontCharset.h"
 #include "GdiStyle.h"
-#include "Windows1252.h"
 
 #include <QFontMetricsF>
 
@@ -40,7 +40,8 @@ void EmfPlayback::text(ByteView r, bool wide)
         for (qint64 i = 0; i < count; ++i)
             string.append(QChar(chars.u16(2 * i)));
     } else {
-        string = fromWindows1252(reinterpret_cast<const char*>(chars.data()), count);
+        string = fontcharset::decode(reinterpret_cast<const char*>(chars.data()), count,
+                                     m_state.font.charset);
     }
     const int dxStep = (options & U_ETO_PDY) ? 8 : 4;
     QList<double> advances;
@@ -50,7 +51,7 @@ void EmfPlayback::text(ByteView r, bool wide)
     }
 
     const QTransform toDevice = logicalToDevice();
-    if (!drawable(toDevice))
+    if (!gdi::drawable(toDevice))
         return;
     const double xScale = std::hypot(toDevice.m11(), toDevice.m12());
     const double yScale = std::hypot(toDevice.m21(), toDevice.m22());
@@ -105,7 +106,8 @@ void EmfPlayback::text(ByteView r, bool wide)
     m_painter.setFont(font);
     m_painter.setPen(gdi::colour(m_state.textColour));
     m_painter.setBackgroundMode(Qt::TransparentMode);
-    if (advances.isEmpty()) {
+    // Advances are per byte: text of a double-byte code page is drawn whole in their width.
+    if (advances.isEmpty() || advances.size() != string.size()) {
         gdi::drawText(m_painter, QPointF(x, baseline), string);
     } else {
         double at = x;

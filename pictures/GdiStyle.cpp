@@ -103,6 +103,18 @@ Qt::FillRule fillRule(quint32 polyFillMode)
     return polyFillMode == 2 ? Qt::WindingFill : Qt::OddEvenFill;
 }
 
+bool drawable(const QTransform& t)
+{
+    constexpr double kMaxScale = 1e12;
+    const double values[] = {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(),
+                             t.m23(), t.m31(), t.m32(), t.m33()};
+    for (double v : values) {
+        if (!std::isfinite(v) || std::abs(v) > kMaxScale)
+            return false;
+    }
+    return t.isInvertible();
+}
+
 QFont font(const QString& face, int weight, bool italic, bool underline, bool strikeOut)
 {
     QFont result(face.isEmpty() ? QStringLiteral("Arial") : face);

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QPen>
+#include <QTransform>
 
 namespace tfx {
 
@@ -26,6 +27,8 @@ double emHeight(const QFont& font, double logicalHeight);
 // strangely stretched) on the device goes through outlines rather than Qt's glyph cache, which
 // cannot make bitmaps of such glyphs; text too small to see is left out.
 void drawText(QPainter& painter, const QPointF& baseline, const QString& text);
+// False for a transformation that cannot be drawn with (not finite, huge or singular).
+bool drawable(const QTransform& t);
 // Binary raster operation (SetROP2) of pens and brushes.
 QPainter::CompositionMode mixMode(quint32 rop2);
 

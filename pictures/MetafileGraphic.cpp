@@ -61,7 +61,7 @@ void MetafileGraphic::draw(QPainter& painter, const QRect& target, ColourDepth) 
     if (m_enhanced)
         EmfPlayer::play(ByteView(m_data), m_emf, painter, area);
     else
-        WmfFile::play(m_data, m_wmf, painter, area);
+        WmfFile::play(m_wmf, painter, area);
 }
 
 } // namespace tfx

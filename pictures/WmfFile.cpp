@@ -3,14 +3,16 @@
 #include "BitmapAllowance.h"
 #include "DibDecoder.h"
 #include "Exception.h"
+#include "FontCharset.h"
 #include "GdiStyle.h"
-#include "Windows1252.h"
 
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -26,14 +28,19 @@ namespace tfx {
 namespace {
 
 constexpr quint32 kPlaceableKey = 0x9AC6CDD7;
+constexpr int kMmIsotropic = 7;
+constexpr int kMmAnisotropic = 8;
 
 // What the device layer draws with; libwmf hands it back as API->device_data.
 struct Device
 {
     QPainter* painter = nullptr;
-    QTransform toTarget; // libwmf device coordinates to the painter's
-    QRectF target;
-    std::optional<QPainterPath> clip;
+    const WmfSetup* setup = nullptr;
+    QRectF frameTarget; // where the frame goes, in the painter's coordinates
+    QTransform painterTransform;
+    std::optional<QTransform> drawingToTarget; // set when the drawing's extent is the frame
+    QRectF target;                             // the frame in the painter's device coordinates
+    std::optional<QRegion> clip;               // in the painter's device pixels
     bool clipDirty = true;
     BitmapAllowance allowance;
     QHash<QString, double> widths; // string widths of a 1-pixel font, by font and text
@@ -43,6 +50,44 @@ struct Device
 Device* deviceOf(wmfAPI* api)
 {
     return static_cast<Device*>(api->device_data);
+}
+
+// libwmf's coordinates under this DC to the painter's. A point of libwmf is the logical point
+// less the window origin, times its unit size: divided by that it is back in the window,
+// whose extent goes onto the target. A placeable metafile's window starts as its header's
+// bounding box.
+std::optional<QTransform> toTarget(const Device& d, const wmfDC* dc)
+{
+    if (d.drawingToTarget)
+        return gdi::drawable(*d.drawingToTarget) ? d.drawingToTarget : std::nullopt;
+    if (!dc)
+        return std::nullopt;
+    // libwmf's unit size: the DC's, which for the fixed mapping modes turns negative with the
+    // window extent.
+    const bool scaled = dc->map_mode == kMmIsotropic || dc->map_mode == kMmAnisotropic;
+    const double unitWidth = !scaled && dc->Window.width < 0 ? -dc->pixel_width : dc->pixel_width;
+    const double unitHeight =
+        !scaled && dc->Window.height < 0 ? -dc->pixel_height : dc->pixel_height;
+    if (unitWidth == 0 || unitHeight == 0)
+        return std::nullopt;
+    const WmfSetup& setup = *d.setup;
+    const QPointF dcOrigin(dc->Window.Ox, dc->Window.Oy);
+    const QPointF origin =
+        setup.placeable && !setup.windowOrgSet ? setup.bounds.topLeft() : dcOrigin;
+    const QSizeF extent = setup.placeable && !setup.windowExtSet
+                              ? setup.bounds.size()
+                              : QSizeF(dc->Window.width, dc->Window.height);
+    if (extent.width() == 0 || extent.height() == 0)
+        return std::nullopt;
+    const QRectF& t = d.frameTarget;
+    const QTransform result =
+        QTransform::fromScale(1 / unitWidth, 1 / unitHeight) *
+        QTransform::fromTranslate(dcOrigin.x() - origin.x(), dcOrigin.y() - origin.y()) *
+        QTransform::fromScale(t.width() / extent.width(), t.height() / extent.height()) *
+        QTransform::fromTranslate(t.left(), t.top()) * d.painterTransform;
+    if (!gdi::drawable(result))
+        return std::nullopt;
+    return result;
 }
 
 QColor colourOf(const wmfRGB& rgb)
@@ -55,14 +100,18 @@ QPointF pointOf(const wmfD_Coord& c)
     return QPointF(c.x, c.y);
 }
 
+// Text of the font's character set.
+QString textOf(const wmfFont* font, const char* text)
+{
+    return fontcharset::decode(text, qsizetype(std::strlen(text)), font ? font->lfCharSet : 1);
+}
+
 // The name kept when the font was created (see mapFont), else libwmf's own.
 QString faceOf(const wmfFont* font)
 {
     if (font && font->user_data)
         return *static_cast<const QString*>(font->user_data);
-    return font && font->lfFaceName
-               ? fromWindows1252(font->lfFaceName, qsizetype(std::strlen(font->lfFaceName)))
-               : QString();
+    return font && font->lfFaceName ? textOf(font, font->lfFaceName) : QString();
 }
 
 QFont fontOf(const wmfFont* font)
@@ -77,11 +126,11 @@ void applyClip(Device& d)
 {
     QPainter& p = *d.painter;
     p.setTransform(QTransform());
-    p.setClipRect(d.target, Qt::ReplaceClip);
-    if (d.clip) {
-        p.setTransform(d.toTarget);
-        p.setClipPath(*d.clip, Qt::IntersectClip);
-    }
+    // The clip region lies within the target already.
+    if (d.clip)
+        p.setClipRegion(*d.clip, Qt::ReplaceClip);
+    else
+        p.setClipRect(d.target, Qt::ReplaceClip);
     d.clipDirty = false;
 }
 
@@ -92,10 +141,13 @@ bool prepare(Device& d, const wmfDC* dc, bool stroke, bool fill)
         return false;
     if (dc->ROPmode == R2_NOP)
         return false;
+    const std::optional<QTransform> transform = toTarget(d, dc);
+    if (!transform)
+        return false;
     if (d.clipDirty)
         applyClip(d);
     QPainter& p = *d.painter;
-    p.setTransform(d.toTarget);
+    p.setTransform(*transform);
     p.setCompositionMode(gdi::mixMode(dc->ROPmode));
     p.setBackgroundMode(dc->bgmode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
     p.setBackground(colourOf(dc->bgcolor));
@@ -347,7 +399,7 @@ void drawText(wmfAPI* api, wmfDrawText_t* text)
         qfont.setPixelSize(qMax(1, qRound(std::min(text->font_height, 20000.0))));
         if (std::isfinite(text->font_ratio) && text->font_ratio > 0)
             qfont.setStretch(qBound(1, qRound(text->font_ratio * 100), 4000));
-        const QString string = fromWindows1252(text->str, qsizetype(std::strlen(text->str)));
+        const QString string = textOf(font, text->str);
         QPainter& p = *d.painter;
         p.save();
         if (text->flags & ETO_OPAQUE) {
@@ -357,7 +409,11 @@ void drawText(wmfAPI* api, wmfDrawText_t* text)
         if (text->flags & ETO_CLIPPED)
             p.setClipRect(QRectF(pointOf(text->TL), pointOf(text->BR)).normalized(),
                           Qt::IntersectClip);
-        p.translate(pointOf(text->pt));
+        // Text stands upright whichever way the window's axes run.
+        const QTransform t = p.transform();
+        const QPointF origin = t.map(pointOf(text->pt));
+        p.setTransform(
+            QTransform(std::abs(t.m11()), 0, 0, std::abs(t.m22()), origin.x(), origin.y()));
         if (font)
             p.rotate(-font->lfEscapement / 10.0);
         p.setFont(qfont);
@@ -384,15 +440,79 @@ QPainterPath rectsPath(const wmfPolyRectangle_t* rects)
     return path;
 }
 
+// The device pixels a rectangle covers, within bounds (a clip reaches no further).
+QRect devicePixels(const QRectF& r, const QRectF& bounds)
+{
+    const auto pixel = [](double edge, double low, double high) {
+        return std::isfinite(edge) ? qRound(std::clamp(edge, low, high)) : 0;
+    };
+    const int left = pixel(r.left(), bounds.left(), bounds.right());
+    const int right = pixel(r.right(), bounds.left(), bounds.right());
+    const int top = pixel(r.top(), bounds.top(), bounds.bottom());
+    const int bottom = pixel(r.bottom(), bounds.top(), bounds.bottom());
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+// The region of these rectangles, sorted top to bottom and left to right. Rectangles in bands of
+// equal height, their bands apart and the rectangles of a band apart, are what QRegion takes as
+// they are; anything else goes through its union.
+QRegion regionOf(QList<QRect>& pixels)
+{
+    const auto above = [](const QRect& a, const QRect& b) {
+        return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
+    };
+    if (!std::is_sorted(pixels.cbegin(), pixels.cend(), above))
+        std::sort(pixels.begin(), pixels.end(), above);
+    QList<QRect> banded;
+    banded.reserve(pixels.size());
+    for (const QRect& r : pixels) {
+        if (banded.isEmpty() || r.top() > banded.last().bottom()) {
+            banded.append(r);
+            continue;
+        }
+        QRect& last = banded.last();
+        if (r.top() != last.top() || r.bottom() != last.bottom()) {
+            QRegion region;
+            for (const QRect& any : pixels)
+                region += any;
+            return region;
+        }
+        if (r.left() <= last.right() + 1)
+            last.setRight(std::max(last.right(), r.right()));
+        else
+            banded.append(r);
+    }
+    QRegion region;
+    region.setRects(banded.constData(), int(banded.size()));
+    return region;
+}
+
+// libwmf hands the whole clip region over each time it changes: thousands of rectangles for a
+// region cut by many exclusions, in bands from top to bottom. They become a region of device
+// pixels, as Windows keeps one, at about the cost of reading them; merging them into one
+// outline would cost far more than the drawing they clip.
 void regionClip(wmfAPI* api, wmfPolyRectangle_t* rects)
 {
     guarded([&] {
         Device& d = *deviceOf(api);
-        if (rects->count == 0)
-            d.clip.reset();
-        else
-            d.clip = rectsPath(rects).simplified();
         d.clipDirty = true;
+        if (rects->count == 0) {
+            d.clip.reset();
+            return;
+        }
+        QList<QRect> pixels;
+        if (const std::optional<QTransform> transform = toTarget(d, rects->dc);
+            transform && rects->TL && rects->BR) {
+            pixels.reserve(rects->count);
+            for (unsigned i = 0; i < rects->count; ++i) {
+                const QRect pixel = devicePixels(
+                    transform->mapRect(QRectF(pointOf(rects->TL[i]), pointOf(rects->BR[i]))),
+                    d.target);
+                if (!pixel.isEmpty())
+                    pixels.append(pixel);
+            }
+        }
+        d.clip = regionOf(pixels);
     });
 }
 
@@ -454,9 +574,7 @@ void mapFont(wmfAPI* api, wmfFont* font)
 {
     guarded([&] {
         std::deque<QString>& faces = deviceOf(api)->faces;
-        faces.push_back(font->lfFaceName ? fromWindows1252(font->lfFaceName,
-                                                           qsizetype(std::strlen(font->lfFaceName)))
-                                         : QString());
+        faces.push_back(font->lfFaceName ? textOf(font, font->lfFaceName) : QString());
         font->user_data = &faces.back();
     });
 }
@@ -467,7 +585,7 @@ float stringWidth(wmfAPI* api, wmfFont* font, char* text)
     float result = 0;
     guarded([&] {
         Device& d = *deviceOf(api);
-        const QString string = fromWindows1252(text, qsizetype(std::strlen(text)));
+        const QString string = textOf(font, text);
         const QString key = faceOf(font) + QChar(0) + QString::number(font ? font->lfWeight : 0) +
                             QChar(font && font->lfItalic ? 'i' : 'n') + string;
         auto found = d.widths.constFind(key);
@@ -552,17 +670,18 @@ void WmfFile::checkHeader(ByteView data)
 WmfFile::Info WmfFile::scan(const QByteArray& data)
 {
     checkHeader(ByteView(data));
+    Info info;
+    info.setup = WmfSetup::read(data);
     Device device;
-    Session session(data, device);
+    Session session(info.setup.playable, device);
     if (!session.scanned())
         throw InvalidPictureData("not a metafile");
-    Info info;
     const wmfD_Rect& e = session.extent();
     info.extent = QRectF(QPointF(e.TL.x, e.TL.y), QPointF(e.BR.x, e.BR.y)).normalized();
     if (!std::isfinite(info.extent.width()) || !std::isfinite(info.extent.height()))
         throw InvalidPictureData("metafile without extent");
     const ByteView bytes(data);
-    if (bytes.contains(0, 22) && bytes.u32(0) == kPlaceableKey) {
+    if (info.setup.placeable) {
         const qint64 inch = bytes.u16(14);
         if (inch == 0)
             throw InvalidPictureData("placeable metafile without units");
@@ -570,6 +689,8 @@ WmfFile::Info WmfFile::scan(const QByteArray& data)
         const qint64 height = std::abs(qint64(bytes.i16(12)) - bytes.i16(8));
         info.size = QSize(int(mulDiv(mulDiv(width, 2540, inch), 96, 2540)),
                           int(mulDiv(mulDiv(height, 2540, inch), 96, 2540)));
+    } else if (const QSize window = info.setup.windowSize(); !window.isEmpty()) {
+        info.size = window;
     } else {
         unsigned int width = 0;
         unsigned int height = 0;
@@ -580,19 +701,27 @@ WmfFile::Info WmfFile::scan(const QByteArray& data)
     return info;
 }
 
-void WmfFile::play(const QByteArray& data, const Info& info, QPainter& painter,
-                   const QRectF& target)
+void WmfFile::play(const Info& info, QPainter& painter, const QRectF& target)
 {
-    if (info.extent.width() <= 0 || info.extent.height() <= 0 || target.isEmpty())
+    if (target.isEmpty())
         return;
     Device device;
     device.painter = &painter;
+    device.setup = &info.setup;
+    device.frameTarget = target;
+    device.painterTransform = painter.transform();
     device.target = painter.transform().mapRect(target);
-    device.toTarget = QTransform::fromTranslate(-info.extent.left(), -info.extent.top()) *
-                      QTransform::fromScale(target.width() / info.extent.width(),
-                                            target.height() / info.extent.height()) *
-                      QTransform::fromTranslate(target.left(), target.top()) * painter.transform();
-    Session session(data, device);
+    if (!info.setup.placeable && info.setup.windowSize().isEmpty()) {
+        // No frame of its own: the drawing's extent fills the target.
+        if (info.extent.width() <= 0 || info.extent.height() <= 0)
+            return;
+        device.drawingToTarget =
+            QTransform::fromTranslate(-info.extent.left(), -info.extent.top()) *
+            QTransform::fromScale(target.width() / info.extent.width(),
+                                  target.height() / info.extent.height()) *
+            QTransform::fromTranslate(target.left(), target.top()) * painter.transform();
+    }
+    Session session(info.setup.playable, device);
     if (!session.scanned())
         return;
     painter.save();

@@ -3,6 +3,7 @@
 #include "PictureFormat.h"
 #include "PicturePreviewPane.h"
 
+#include <QApplication>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QListView>
@@ -58,6 +59,24 @@ void OpenPictureDialog::applyPatterns(const QString& filter)
     // so its file list gets them one by one.
     if (auto* model = findChild<QFileSystemModel*>())
         model->setNameFilters(patternsOf(filter));
+}
+
+void OpenPictureDialog::done(int result)
+{
+    closeCompletionList();
+    QFileDialog::done(result);
+}
+
+// The file-name box's completion list is a popup window of its own, which the file dialog leaves
+// on screen when Enter chooses a typed path; it goes with the dialog. A completer's popup
+// passes its focus to the box it completes, a widget of this dialog.
+void OpenPictureDialog::closeCompletionList()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->windowType() == Qt::Popup &&
+            isAncestorOf(window->focusProxy()))
+            window->hide();
+    }
 }
 
 bool OpenPictureDialog::execute()

@@ -28,8 +28,11 @@ public:
     // The patterns of one of those filters.
     static QStringList patternsOf(const QString& filter);
 
+    void done(int result) override;
+
 private:
     void applyPatterns(const QString& filter);
+    void closeCompletionList();
 
     PicturePreviewPane* m_preview;
 };

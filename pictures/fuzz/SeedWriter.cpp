@@ -89,6 +89,10 @@ int main(int argc, char** argv)
     save(bitmap, "32bit.bmp", BitmapWriter::bmp(sample, 32));
     save(bitmap, "rle8.bmp", runLength8());
     save(bitmap, "rle4.bmp", runLength4());
+    save(bitmap, "os2-core-8bit.bmp", BitmapWriter::os2Bmp(paletted(17, 9, 200), 8, 12));
+    save(bitmap, "os2-core-24bit.bmp", BitmapWriter::os2Bmp(sample, 24, 12));
+    save(bitmap, "os2-v2-4bit.bmp", BitmapWriter::os2Bmp(paletted(13, 7, 16), 4, 64));
+    save(bitmap, "os2-v2-short-1bit.bmp", BitmapWriter::os2Bmp(paletted(19, 5, 2), 1, 24));
 
     const QString icon = root + QStringLiteral("/icon");
     QImage masked = samplePicture(16, 16).convertToFormat(QImage::Format_ARGB32);
@@ -116,6 +120,15 @@ int main(int argc, char** argv)
     EmfWriter bitmapEmf(QRect(0, 0, 2000, 1500));
     bitmapEmf.stretchDib(QRect(0, 0, 64, 48), {{0xff0000, 0x00ff00}, {0x0000ff, 0xffffff}});
     save(emf, "bitmap.emf", bitmapEmf.finish());
+    EmfWriter stock(QRect(0, 0, 2000, 1500));
+    stock.comment(QByteArray("EMF+\x01\x40\x01\0\x1c\0\0\0\x10\0\0\0\x02\x10\xc0\xdb"
+                             "\x01\0\0\0\x60\0\0\0\x60\0\0\0",
+                             32));
+    stock.select(0x80000004u).select(0x80000008u).rectangle(QRect(2, 2, 30, 20));
+    stock.select(0x80000001u).select(0x80000006u).ellipse(QRect(34, 2, 28, 20));
+    stock.createFont(1, -20, QStringLiteral("Liberation Sans"), 400, 204).select(1);
+    stock.textOutA(QPoint(4, 30), QByteArray("\xcf\xf0\xe8")).select(0x8000000du);
+    save(emf, "stock-objects-emfplus-charset.emf", stock.finish());
 
     const QString wmf = root + QStringLiteral("/wmf");
     WmfWriter placeable(QRect(0, 0, 2000, 1500), 1000, 8);
@@ -129,5 +142,16 @@ int main(int argc, char** argv)
         .textOut(QPoint(1000, 1000), "WMF");
     placeable.deleteObject(0);
     save(wmf, "placeable.wmf", placeable.finish());
+    WmfWriter framed(QRect(0, 0, 2000, 1000), 1000, 4);
+    framed.windowOrg(1000, 1000).windowExt(2000, -1000).intersectClip(QRect(1000, 0, 2000, 1000));
+    framed.excludeClip(QRect(1200, 100, 300, 300)).excludeClip(QRect(1400, 200, 300, 300));
+    framed.createBrush(0x00ff00).select(0).rectangle(QRect(1000, 0, 2000, 1000));
+    framed.createFont(200, QStringLiteral("Liberation Sans"), 204).select(1);
+    framed.textOut(QPoint(1100, 500), "\xcf\xf0\xe8");
+    save(wmf, "window-clip-charset.wmf", framed.finish());
+    WmfWriter plain(2);
+    plain.mapMode(8).windowOrg(0, 0).windowExt(1000, 500).viewportOrg(10, 20).viewportExt(200, 100);
+    plain.createBrush(0x0000ff).select(0).ellipse(QRect(100, 100, 800, 300));
+    save(wmf, "no-header-viewport.wmf", plain.finish());
     return 0;
 }

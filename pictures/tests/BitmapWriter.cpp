@@ -100,6 +100,32 @@ QByteArray BitmapWriter::bmp(const QImage& image, int bitCount, bool topDown)
     return withFileHeader(w.data(), pixelsAt);
 }
 
+QByteArray BitmapWriter::os2Bmp(const QImage& image, int bitCount, int headerSize)
+{
+    ByteWriter w;
+    const int colours = bitCount <= 8 ? (1 << bitCount) : 0;
+    if (headerSize == 12) {
+        w.u32(12).u16(image.width()).u16(image.height()).u16(1).u16(bitCount);
+        for (int i = 0; i < colours; ++i) {
+            const QRgb c = i < image.colorCount() ? image.color(i) : qRgb(0, 0, 0);
+            w.u8(qBlue(c)).u8(qGreen(c)).u8(qRed(c));
+        }
+    } else {
+        // cbFix, cx, cy, cPlanes, cBitCount, then the optional fields: no compression, image
+        // bytes, resolution, colours used and important, and the rest at zero.
+        ByteWriter fields;
+        fields.u32(headerSize).i32(image.width()).i32(image.height()).u16(1).u16(bitCount);
+        fields.u32(0).u32(rowBytes(image.width(), bitCount) * image.height()).i32(3780).i32(3780);
+        fields.u32(colours).u32(colours);
+        fields.zeros(64 - fields.size());
+        w.bytes(fields.data().left(headerSize));
+        palette(w, image, colours);
+    }
+    const qint64 pixelsAt = w.size();
+    pixels(w, image, bitCount, false);
+    return withFileHeader(w.data(), pixelsAt);
+}
+
 QByteArray BitmapWriter::bmp565(const QImage& image)
 {
     ByteWriter w;

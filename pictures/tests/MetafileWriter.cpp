@@ -44,11 +44,12 @@ EmfWriter& EmfWriter::createPen(int index, int style, int width, quint32 colour)
     return record(38, ByteWriter().u32(index).u32(style).i32(width).i32(0).u32(colour).data());
 }
 
-EmfWriter& EmfWriter::createFont(int index, int height, const QString& face, int weight)
+EmfWriter& EmfWriter::createFont(int index, int height, const QString& face, int weight,
+                                 int charset)
 {
     ByteWriter w;
     w.u32(index).i32(height).i32(0).i32(0).i32(0).i32(weight);
-    w.u8(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0);
+    w.u8(0).u8(0).u8(0).u8(charset).u8(0).u8(0).u8(0).u8(0);
     for (int i = 0; i < 32; ++i)
         w.u16(i < face.size() ? face.at(i).unicode() : 0);
     return record(82, w.data());
@@ -160,6 +161,24 @@ EmfWriter& EmfWriter::textOut(QPoint reference, const QString& text, const QList
     return record(84, w.data());
 }
 
+EmfWriter& EmfWriter::textOutA(QPoint reference, const QByteArray& text)
+{
+    const int fixed = 8 + 16 + 12 + 20 + 16 + 4;
+    ByteWriter w;
+    w.bytes(rectl(QRect(0, 0, 1, 1))).u32(1).u32(0).u32(0);
+    w.i32(reference.x()).i32(reference.y()).u32(quint32(text.size())).u32(fixed).u32(0);
+    w.i32(0).i32(0).i32(-1).i32(-1).u32(0);
+    w.bytes(text).zeros((4 - text.size() % 4) % 4);
+    return record(83, w.data());
+}
+
+EmfWriter& EmfWriter::comment(const QByteArray& data)
+{
+    ByteWriter w;
+    w.u32(quint32(data.size())).bytes(data).zeros((4 - data.size() % 4) % 4);
+    return record(70, w.data());
+}
+
 EmfWriter& EmfWriter::stretchDib(QRect destination, const QList<QList<quint32>>& rows)
 {
     const int height = int(rows.size());
@@ -200,6 +219,8 @@ WmfWriter::WmfWriter(QRect bounds, int unitsPerInch, int objects)
     : m_bounds(bounds), m_inch(unitsPerInch), m_objects(objects)
 {}
 
+WmfWriter::WmfWriter(int objects) : m_placeable(false), m_inch(0), m_objects(objects) {}
+
 WmfWriter& WmfWriter::record(int function, const QList<int>& parameters)
 {
     const int words = 3 + int(parameters.size());
@@ -220,9 +241,9 @@ WmfWriter& WmfWriter::createPen(int style, int width, quint32 colour)
     return record(0x02FA, {style, width, 0, int(colour & 0xffff), int(colour >> 16)});
 }
 
-WmfWriter& WmfWriter::createFont(int height, const QString& face)
+WmfWriter& WmfWriter::createFont(int height, const QString& face, int charset)
 {
-    QList<int> p = {height, 0, 0, 0, 400, 0, 0, 0, 0};
+    QList<int> p = {height, 0, 0, 0, 400, 0, charset << 8, 0, 0};
     QByteArray name = face.toLatin1().left(31);
     name.append(QByteArray(32 - name.size(), '\0'));
     for (int i = 0; i < 32; i += 2)
@@ -278,10 +299,51 @@ WmfWriter& WmfWriter::textOut(QPoint at, const QByteArray& text)
     return record(0x0521, p);
 }
 
+WmfWriter& WmfWriter::mapMode(int mode)
+{
+    return record(0x0103, {mode});
+}
+
+WmfWriter& WmfWriter::windowOrg(int x, int y)
+{
+    return record(0x020B, {y, x});
+}
+
+WmfWriter& WmfWriter::windowExt(int cx, int cy)
+{
+    return record(0x020C, {cy, cx});
+}
+
+WmfWriter& WmfWriter::viewportOrg(int x, int y)
+{
+    return record(0x020D, {y, x});
+}
+
+WmfWriter& WmfWriter::viewportExt(int cx, int cy)
+{
+    return record(0x020E, {cy, cx});
+}
+
+WmfWriter& WmfWriter::intersectClip(QRect box)
+{
+    return record(0x0416, {box.bottom() + 1, box.right() + 1, box.top(), box.left()});
+}
+
+WmfWriter& WmfWriter::excludeClip(QRect box)
+{
+    return record(0x0415, {box.bottom() + 1, box.right() + 1, box.top(), box.left()});
+}
+
 QByteArray WmfWriter::finish()
 {
     record(0x0000, {});
     ByteWriter file;
+    const qint64 totalWords = (18 + m_records.size()) / 2;
+    if (!m_placeable) {
+        file.u16(1).u16(9).u16(0x0300).u32(totalWords).u16(m_objects).u32(m_maxRecordWords);
+        file.u16(0).bytes(m_records.data());
+        return file.data();
+    }
     const int words[10] = {0xCDD7,
                            0x9AC6,
                            0,
@@ -298,7 +360,6 @@ QByteArray WmfWriter::finish()
         checksum ^= (w & 0xffff);
     }
     file.u16(checksum);
-    const qint64 totalWords = (18 + m_records.size()) / 2;
     file.u16(1).u16(9).u16(0x0300).u32(totalWords).u16(m_objects).u32(m_maxRecordWords).u16(0);
     file.bytes(m_records.data());
     return file.data();

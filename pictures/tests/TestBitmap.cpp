@@ -3,9 +3,12 @@
 #include "BitmapWriter.h"
 #include "ByteWriter.h"
 #include "Exception.h"
+#include "ExternalTool.h"
 #include "JpegWriter.h"
 #include "Picture.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace tfx {
@@ -85,6 +88,32 @@ QByteArray rle4Bitmap()
     return w.data();
 }
 
+// The picture an OS/2 bitmap of that depth holds: its own palette for up to 8 bits.
+QImage os2Source(int bitCount)
+{
+    if (bitCount <= 8)
+        return paletted(bitCount == 1 ? 19 : 23, 13, 1 << bitCount);
+    return test::samplePicture(21, 17);
+}
+
+void compareExactly(const QImage& ours, const QImage& expected)
+{
+    QCOMPARE(ours.size(), expected.size());
+    const QImage a = ours.convertToFormat(QImage::Format_RGB32);
+    const QImage b = expected.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3, expected %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(a.pixel(x, y), 8, 16)
+                                     .arg(b.pixel(x, y), 8, 16)));
+            }
+        }
+    }
+}
+
 } // namespace
 
 void TestBitmap::decodesLikeQt_data()
@@ -134,6 +163,65 @@ void TestBitmap::runLengthDeltaSkipsPixels()
     QCOMPARE(image.pixel(0, 3), qRgb(255, 0, 0));
 }
 
+// OS/2 1.x core headers and OS/2 2.x headers of every length, from the shortest (16 bytes, up to
+// the bit count) to the full 64; the lengths of Windows headers (40, 52, 56) are Windows ones.
+void TestBitmap::os2BitmapsDecodeExactly_data()
+{
+    QTest::addColumn<int>("headerSize");
+    QTest::addColumn<int>("bitCount");
+    const int sizes[] = {12, 16, 20, 24, 32, 36, 44, 48, 60, 64};
+    for (int size : sizes) {
+        for (int bits : {1, 4, 8, 24})
+            QTest::addRow("%d-byte header, %d bits", size, bits) << size << bits;
+    }
+}
+
+void TestBitmap::os2BitmapsDecodeExactly()
+{
+    QFETCH(int, headerSize);
+    QFETCH(int, bitCount);
+    const QImage source = os2Source(bitCount);
+    const QByteArray file = test::BitmapWriter::os2Bmp(source, bitCount, headerSize);
+    compareExactly(Picture::fromData(PictureFormat::Bitmap, file).image(), source);
+}
+
+void TestBitmap::os2BitmapsDecodeLikeImageMagick_data()
+{
+    QTest::addColumn<int>("headerSize");
+    QTest::addColumn<int>("bitCount");
+    for (int bits : {1, 4, 8, 24})
+        QTest::addRow("OS/2 1.x, %d bits", bits) << 12 << bits;
+    // ImageMagick reads the colour table of an OS/2 2.x bitmap as triples, where the format (and
+    // gdk-pixbuf) has four bytes an entry; only the bitmap without one is compared.
+    QTest::newRow("OS/2 2.x, 24 bits") << 64 << 24;
+}
+
+// ImageMagick reads the same file independently; its pixels must be ours.
+void TestBitmap::os2BitmapsDecodeLikeImageMagick()
+{
+    QFETCH(int, headerSize);
+    QFETCH(int, bitCount);
+    const QString convert = test::ExternalTool::find(QStringLiteral("convert"));
+    if (convert.isEmpty())
+        QSKIP("convert (imagemagick) is not installed");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("os2.bmp"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray data = test::BitmapWriter::os2Bmp(os2Source(bitCount), bitCount, headerSize);
+    file.write(data);
+    file.close();
+    QByteArray ppm;
+    // Eight bits a channel: ImageMagick writes the samples of a 4-bit bitmap in 4 bits otherwise.
+    QVERIFY(test::ExternalTool::run(
+        convert, {path, QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("ppm:-")},
+        60000, &ppm));
+    const QImage reference = QImage::fromData(ppm, "PPM");
+    QVERIFY(!reference.isNull());
+    compareExactly(Picture::fromData(PictureFormat::Bitmap, data).image(), reference);
+}
+
 void TestBitmap::zeroLengthIsAnEmptyPicture()
 {
     const Picture picture = Picture::fromData(PictureFormat::Bitmap, QByteArray());
@@ -168,6 +256,15 @@ void TestBitmap::invalidBitmapsAreRefused_data()
     QByteArray manyColours = test::BitmapWriter::bmp(paletted(4, 4, 16), 4);
     manyColours.replace(46, 4, QByteArray("\x11\0\0\0", 4)); // 17 colours for 4 bits
     QTest::newRow("more colours than the depth allows") << manyColours;
+    QByteArray os2Huffman = test::BitmapWriter::os2Bmp(paletted(8, 8, 2), 1, 64);
+    os2Huffman.replace(14 + 16, 4, QByteArray("\x03\0\0\0", 4));
+    QTest::newRow("OS/2 2.x Huffman coding") << os2Huffman;
+    QByteArray core16 = test::BitmapWriter::os2Bmp(test::samplePicture(4, 4), 24, 12);
+    core16.replace(14 + 10, 2, QByteArray("\x10\0", 2));
+    QTest::newRow("OS/2 1.x with 16 bits") << core16;
+    QByteArray coreHeightZero = test::BitmapWriter::os2Bmp(test::samplePicture(4, 4), 24, 12);
+    coreHeightZero.replace(14 + 6, 2, QByteArray(2, '\0'));
+    QTest::newRow("OS/2 1.x zero height") << coreHeightZero;
 }
 
 void TestBitmap::invalidBitmapsAreRefused()

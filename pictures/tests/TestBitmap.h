@@ -14,6 +14,10 @@ private slots:
     void decodesRunLengthLikeQt_data();
     void decodesRunLengthLikeQt();
     void runLengthDeltaSkipsPixels();
+    void os2BitmapsDecodeExactly_data();
+    void os2BitmapsDecodeExactly();
+    void os2BitmapsDecodeLikeImageMagick_data();
+    void os2BitmapsDecodeLikeImageMagick();
     void zeroLengthIsAnEmptyPicture();
     void invalidBitmapsAreRefused_data();
     void invalidBitmapsAreRefused();

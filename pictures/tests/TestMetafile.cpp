@@ -3,6 +3,7 @@
 #include "BitmapWriter.h"
 #include "Exception.h"
 #include "ExternalTool.h"
+#include "FontCharset.h"
 #include "ImageComparison.h"
 #include "JpegWriter.h"
 #include "MetafileWriter.h"
@@ -12,8 +13,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QPainter>
 #include <QTest>
 #include <QUrl>
+
+#include <bit>
 
 namespace tfx {
 
@@ -77,6 +81,76 @@ QByteArray shapesWmf()
     wmf.createBrush(kGreen).select(4).polygon({{100, 1400}, {500, 800}, {900, 1400}});
     wmf.createPen(0, 30, kBlack).select(5).createBrush(0, 1).select(6);
     wmf.polyline({{1100, 800}, {1500, 1400}, {1900, 800}});
+    return wmf.finish();
+}
+
+// A rectangle given by its left, top, right and bottom edges, as metafile records hold them.
+QRect edges(int left, int top, int right, int bottom)
+{
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+// A red rectangle without an outline.
+WmfWriter& redBox(WmfWriter& wmf, QRect box)
+{
+    return wmf.createBrush(kRed).select(0).createPen(kNullPen, 0, 0).select(1).rectangle(box);
+}
+
+// The picture of a frame with a red rectangle over the given share of it, nothing elsewhere.
+QImage expectedFrame(QSize size, QRectF red)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.fillRect(QRectF(red.x() * size.width(), red.y() * size.height(),
+                            red.width() * size.width(), red.height() * size.height()),
+                     Qt::red);
+    return image;
+}
+
+// Drawings may differ from the expected picture along their edges only: a channel means at most
+// 3 apart and no more than 2% of the pixels far apart.
+void compareDrawing(const QImage& ours, const QImage& expected)
+{
+    QCOMPARE(ours.size(), expected.size());
+    const test::ImageDifference d = test::compareImages(ours, expected);
+    QVERIFY2(d.meanChannel < 3 && d.differentShare < 0.02,
+             qPrintable(QStringLiteral("mean channel difference %1, %2% of pixels differ")
+                            .arg(d.meanChannel)
+                            .arg(d.differentShare * 100)));
+}
+
+// An EMF+ record, as the comment records of a dual metafile carry them.
+QByteArray emfPlusRecord(int type, int flags, const QByteArray& data)
+{
+    return test::ByteWriter()
+        .u16(type)
+        .u16(flags)
+        .u32(12 + data.size())
+        .u32(data.size())
+        .bytes(data)
+        .data();
+}
+
+QByteArray emfPlusComment(const QByteArray& records)
+{
+    return test::ByteWriter().u32(0x2B464D45).bytes(records).data(); // "EMF+"
+}
+
+// Cyrillic, Greek and Japanese text in its Windows code page.
+QByteArray cyrillicBytes()
+{
+    return QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2"); // "Привет" in Windows-1251
+}
+
+QByteArray charsetTextWmf(int charset)
+{
+    WmfWriter wmf(QRect(0, 0, 2000, 1000), 500, 2);
+    wmf.windowOrg(0, 0).windowExt(2000, 1000);
+    wmf.createFont(-300, QStringLiteral("Liberation Sans"), charset).select(0);
+    wmf.record(0x012E, {24}); // SETTEXTALIGN: TA_BASELINE
+    wmf.record(0x0102, {1});  // SETBKMODE: transparent
+    wmf.textOut(QPoint(200, 600), cyrillicBytes());
     return wmf.finish();
 }
 
@@ -200,6 +274,158 @@ void TestMetafile::enhancedMetafileFillsPaths()
     expectColour(image, QPoint(300, 230), qRgb(255, 255, 255));
 }
 
+// Stock objects (handle 0x80000000 + index) replace the pen or brush selected before: a red brush
+// and a thick green pen are selected, then the stock object.
+void TestMetafile::enhancedMetafileSelectsStockObjects_data()
+{
+    QTest::addColumn<uint>("index");
+    QTest::addColumn<bool>("pen");
+    QTest::addColumn<uint>("expected");
+    QTest::newRow("WHITE_BRUSH") << 0u << false << 0xffffffu;
+    QTest::newRow("LTGRAY_BRUSH") << 1u << false << 0xc0c0c0u;
+    QTest::newRow("GRAY_BRUSH") << 2u << false << 0x808080u;
+    QTest::newRow("DKGRAY_BRUSH") << 3u << false << 0x404040u;
+    QTest::newRow("BLACK_BRUSH") << 4u << false << 0x000000u;
+    QTest::newRow("NULL_BRUSH") << 5u << false << 0x0000ffu; // the blue beneath
+    QTest::newRow("DC_BRUSH") << 18u << false << 0xffffffu;
+    QTest::newRow("WHITE_PEN") << 6u << true << 0xffffffu;
+    QTest::newRow("BLACK_PEN") << 7u << true << 0x000000u;
+    QTest::newRow("NULL_PEN") << 8u << true << 0x0000ffu;
+    QTest::newRow("DC_PEN") << 19u << true << 0x000000u;
+}
+
+void TestMetafile::enhancedMetafileSelectsStockObjects()
+{
+    QFETCH(uint, index);
+    QFETCH(bool, pen);
+    QFETCH(uint, expected);
+    EmfWriter emf = emfOnWhite();
+    emf.createBrush(3, kBlue).select(3).rectangle(QRect(0, 0, 320, 240));
+    emf.createBrush(4, kRed).select(4).createPen(5, 0, 9, kGreen).select(5);
+    emf.select(0x80000000u + index);
+    if (pen)
+        emf.polyline16({{40, 120}, {280, 120}});
+    else
+        emf.rectangle(QRect(100, 60, 120, 120));
+    const QImage image = metafile(emf.finish()).render(QSize(320, 240));
+    const QRgb colour = 0xff000000u | expected;
+    if (!pen) {
+        QCOMPARE(image.pixel(160, 120), colour);
+        return;
+    }
+    // A stock pen is one pixel wide: it shows on the line's row, and the green pen nowhere.
+    bool found = false;
+    for (int y = 110; y <= 130; ++y) {
+        QVERIFY(image.pixel(160, y) != qRgb(0, 255, 0));
+        found = found || image.pixel(160, y) == colour;
+    }
+    QVERIFY(found);
+    QCOMPARE(image.pixel(160, 110), qRgb(0, 0, 255));
+}
+
+// Deleting the selected brush frees its slot, not the device context's brush: what follows is
+// still drawn red, even after a blue brush takes the slot.
+void TestMetafile::deletedObjectStaysSelected()
+{
+    EmfWriter emf = emfOnWhite();
+    emf.createBrush(3, kRed).select(3).record(40, test::ByteWriter().u32(3).data());
+    emf.createBrush(3, kBlue).rectangle(QRect(0, 0, 320, 240));
+    const QImage image = metafile(emf.finish()).render(QSize(320, 240));
+    QCOMPARE(image.pixel(160, 120), qRgb(255, 0, 0));
+}
+
+// A dual metafile: EMF+ records in comments, which Windows' own playback skips, beside the EMF
+// records it draws. The EMF+ black fill over everything must not show.
+void TestMetafile::enhancedMetafileSkipsEmfPlusRecords()
+{
+    const QByteArray header =
+        emfPlusRecord(0x4001, 1, test::ByteWriter().u32(0xDBC01002).u32(1).u32(96).u32(96).data());
+    test::ByteWriter fill;
+    fill.u32(0xff000000).u32(1); // a black colour, one rectangle
+    for (float v : {0.0f, 0.0f, 320.0f, 240.0f})
+        fill.u32(std::bit_cast<quint32>(v));
+    EmfWriter emf(QRect(0, 0, 10000, 7500));
+    emf.comment(emfPlusComment(header + emfPlusRecord(0x4004, 0, {}))); // header, GetDC
+    emf.createBrush(1, kWhite).select(1).createPen(2, kNullPen, 0, 0).select(2);
+    emf.rectangle(QRect(0, 0, 320, 240));
+    emf.comment(emfPlusComment(emfPlusRecord(0x400A, 0x8000, fill.data())));
+    emf.createBrush(3, kRed).select(3).rectangle(QRect(80, 60, 160, 120));
+    emf.comment(emfPlusComment(emfPlusRecord(0x4002, 0, {}))); // end of file
+    const QImage image = metafile(emf.finish()).render(QSize(320, 240));
+    QCOMPARE(image.pixel(160, 120), qRgb(255, 0, 0));
+    QCOMPARE(image.pixel(20, 20), qRgb(255, 255, 255));
+    QCOMPARE(image.pixel(300, 220), qRgb(255, 255, 255));
+}
+
+void TestMetafile::eightBitTextUsesTheFontsCodePage_data()
+{
+    QTest::addColumn<int>("charset");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("ANSI") << 0 << QByteArray("\x80\xc0") << QStringLiteral("\u20ac\u00c0");
+    QTest::newRow("DEFAULT") << 1 << QByteArray("\x80\xc0") << QStringLiteral("\u20ac\u00c0");
+    QTest::newRow("SYMBOL, as it is") << 2 << QByteArray("a\xb7") << QStringLiteral("a\u00b7");
+    QTest::newRow("SHIFTJIS") << 128 << QByteArray("\x82\xa0") << QStringLiteral("\u3042");
+    QTest::newRow("HANGUL") << 129 << QByteArray("\xb0\xa1") << QStringLiteral("\uac00");
+    QTest::newRow("GB2312") << 134 << QByteArray("\xc4\xe3") << QStringLiteral("\u4f60");
+    QTest::newRow("CHINESEBIG5") << 136 << QByteArray("\xa4\xa4") << QStringLiteral("\u4e2d");
+    QTest::newRow("GREEK") << 161 << QByteArray("\xc1") << QStringLiteral("\u0391");
+    QTest::newRow("TURKISH") << 162 << QByteArray("\xd0") << QStringLiteral("\u011e");
+    QTest::newRow("VIETNAMESE") << 163 << QByteArray("\xc3") << QStringLiteral("\u0102");
+    QTest::newRow("HEBREW") << 177 << QByteArray("\xe0") << QStringLiteral("\u05d0");
+    QTest::newRow("ARABIC") << 178 << QByteArray("\xc7") << QStringLiteral("\u0627");
+    QTest::newRow("BALTIC") << 186 << QByteArray("\xc0") << QStringLiteral("\u0104");
+    QTest::newRow("RUSSIAN") << 204 << cyrillicBytes()
+                             << QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442");
+    QTest::newRow("THAI") << 222 << QByteArray("\xa1") << QStringLiteral("\u0e01");
+    QTest::newRow("EASTEUROPE") << 238 << QByteArray("\xa5") << QStringLiteral("\u0104");
+    QTest::newRow("OEM") << 255 << QByteArray("\xb0") << QStringLiteral("\u2591");
+    QTest::newRow("unknown, ANSI") << 77 << QByteArray("\x80") << QStringLiteral("\u20ac");
+}
+
+void TestMetafile::eightBitTextUsesTheFontsCodePage()
+{
+    QFETCH(int, charset);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, expected);
+    QCOMPARE(fontcharset::decode(bytes.constData(), bytes.size(), quint8(charset)), expected);
+}
+
+// ExtTextOutA in a font of another character set draws what ExtTextOutW draws of the decoded
+// text, pixel for pixel.
+void TestMetafile::textInAnotherCharsetIsDecoded_data()
+{
+    QTest::addColumn<int>("charset");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("RUSSIAN") << 204 << cyrillicBytes()
+                             << QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442");
+    QTest::newRow("GREEK") << 161 << QByteArray("\xc1\xe8\xde\xed\xe1")
+                           << QStringLiteral("\u0391\u03b8\u03ae\u03bd\u03b1");
+    QTest::newRow("SHIFTJIS") << 128 << QByteArray("\x82\xa0\x82\xa2")
+                              << QStringLiteral("\u3042\u3044");
+}
+
+void TestMetafile::textInAnotherCharsetIsDecoded()
+{
+    QFETCH(int, charset);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    auto drawn = [&](bool wide) {
+        EmfWriter emf = emfOnWhite();
+        emf.createFont(3, -40, QStringLiteral("Liberation Sans"), 400, charset).select(3);
+        emf.textColour(kBlack).backgroundMode(1);
+        if (wide)
+            emf.textOut(QPoint(40, 100), text);
+        else
+            emf.textOutA(QPoint(40, 100), bytes);
+        return metafile(emf.finish()).render(QSize(320, 240));
+    };
+    const QImage eightBit = drawn(false);
+    QCOMPARE(eightBit, drawn(true));
+    QVERIFY(eightBit != metafile(emfOnWhite().finish()).render(QSize(320, 240))); // not blank
+}
+
 void TestMetafile::windowsMetafileDrawsItsShapes()
 {
     const Picture picture = Picture::fromData(PictureFormat::Metafile, shapesWmf());
@@ -213,6 +439,108 @@ void TestMetafile::windowsMetafileDrawsItsShapes()
     expectColour(image, QPoint(96, 240), qRgb(0, 255, 0));
     expectColour(image, QPoint(250, 211), qRgb(0, 0, 0));
     expectColour(image, QPoint(288, 200), qRgb(255, 255, 255));
+}
+
+// A placeable metafile is drawn in its header's frame: the window its records set (or, when
+// they set none, the bounding box) fills the picture, margins and all; a metafile without the
+// header shows its window too, sized by its viewport or mapping mode. A red rectangle over the
+// middle of each window must come out there, not stretched over the whole picture.
+void TestMetafile::windowsMetafileKeepsItsFrame_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRectF>("red");
+    const QRectF middle(0.25, 0.25, 0.5, 0.5);
+    {
+        WmfWriter wmf(QRect(0, 0, 1000, 500), 1000, 2);
+        wmf.windowOrg(0, 0).windowExt(1000, 500);
+        QTest::newRow("window of the header's size")
+            << redBox(wmf, edges(250, 125, 750, 375)).finish() << QSize(96, 48) << middle;
+    }
+    {
+        WmfWriter wmf(QRect(100, 50, 1000, 500), 1000, 2);
+        QTest::newRow("no window records: the bounding box")
+            << redBox(wmf, edges(350, 175, 850, 425)).finish() << QSize(96, 48) << middle;
+    }
+    {
+        WmfWriter wmf(QRect(0, 0, 1000, 500), 1000, 2);
+        wmf.windowOrg(3000, 2000).windowExt(1000, 500);
+        QTest::newRow("window away from the origin")
+            << redBox(wmf, edges(3250, 2125, 3750, 2375)).finish() << QSize(96, 48) << middle;
+    }
+    {
+        WmfWriter wmf(QRect(0, 0, 1000, 500), 1000, 2);
+        wmf.windowOrg(0, 0).windowExt(2000, 1000);
+        QTest::newRow("window larger than the bounding box")
+            << redBox(wmf, edges(500, 250, 1500, 750)).finish() << QSize(96, 48) << middle;
+    }
+    {
+        WmfWriter wmf(QRect(0, 0, 1000, 500), 1000, 2);
+        wmf.windowOrg(0, 500).windowExt(1000, -500);
+        QTest::newRow("y upwards") << redBox(wmf, edges(250, 125, 750, 250)).finish()
+                                   << QSize(96, 48) << QRectF(0.25, 0.5, 0.5, 0.25);
+    }
+    {
+        WmfWriter wmf(2);
+        wmf.mapMode(8).windowOrg(0, 0).windowExt(1000, 500).viewportOrg(10, 20);
+        wmf.viewportExt(200, 100);
+        QTest::newRow("no header, anisotropic viewport")
+            << redBox(wmf, edges(250, 125, 750, 375)).finish() << QSize(200, 100) << middle;
+    }
+    {
+        WmfWriter wmf(2);
+        wmf.windowOrg(100, 100).windowExt(200, 100);
+        QTest::newRow("no header, window in pixels")
+            << redBox(wmf, edges(150, 125, 250, 175)).finish() << QSize(200, 100) << middle;
+    }
+}
+
+void TestMetafile::windowsMetafileKeepsItsFrame()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QSize, size);
+    QFETCH(QRectF, red);
+    const Picture picture = Picture::fromData(PictureFormat::Metafile, file);
+    QCOMPARE(picture.size(), size);
+    const QSize large(400, 200);
+    compareDrawing(picture.render(large), expectedFrame(large, red));
+}
+
+// A clip region cut by a hundred exclusions, some of them overlapping: the red rectangle over
+// everything leaves the holes empty, with the window's y axis downwards or upwards.
+void TestMetafile::windowsMetafileClipsToComplexRegions_data()
+{
+    QTest::addColumn<bool>("upwards");
+    QTest::newRow("y downwards") << false;
+    QTest::newRow("y upwards") << true;
+}
+
+void TestMetafile::windowsMetafileClipsToComplexRegions()
+{
+    QFETCH(bool, upwards);
+    WmfWriter wmf(QRect(0, 0, 400, 400), 96, 2);
+    if (upwards)
+        wmf.windowOrg(0, 400).windowExt(400, -400);
+    else
+        wmf.windowOrg(0, 0).windowExt(400, 400);
+    wmf.intersectClip(edges(0, 0, 400, 400));
+    QImage expected(400, 400, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::red);
+    QPainter painter(&expected);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (int row = 0; row < 10; ++row) {
+        for (int column = 0; column < 10; ++column) {
+            const QRect hole = edges(column * 40 + 10, row * 40 + 10, column * 40 + 30 + row,
+                                     row * 40 + 30 + (column % 3) * 12);
+            wmf.excludeClip(hole);
+            painter.fillRect(hole, Qt::transparent);
+        }
+    }
+    painter.end();
+    redBox(wmf, edges(0, 0, 400, 400));
+    const Picture picture = Picture::fromData(PictureFormat::Metafile, wmf.finish());
+    QCOMPARE(picture.size(), QSize(400, 400));
+    compareDrawing(picture.render(QSize(400, 400)), upwards ? expected.mirrored() : expected);
 }
 
 void TestMetafile::eitherExtensionReadsEitherKind()
@@ -276,9 +604,20 @@ void TestMetafile::rendersLikeLibreOffice_data()
     QTest::newRow("enhanced shapes") << shapesEmf() << "shapes.emf";
     QTest::newRow("enhanced text") << textEmf() << "text.emf";
     QTest::newRow("windows shapes") << shapesWmf() << "shapes.wmf";
-    QFile written(QStringLiteral(TFX_PICTURES_SOURCE_DIR "/fuzz/corpus/emf/libreoffice.emf"));
-    if (written.open(QIODevice::ReadOnly))
-        QTest::newRow("written by LibreOffice") << written.readAll() << "libreoffice.emf";
+    WmfWriter frame(QRect(0, 0, 2000, 1000), 500, 2);
+    frame.windowOrg(1000, 1000).windowExt(2000, 1000);
+    QTest::newRow("windows frame with margins")
+        << redBox(frame, edges(1500, 1250, 2500, 1750)).finish() << "frame.wmf";
+    QTest::newRow("windows Cyrillic text") << charsetTextWmf(204) << "cyrillic.wmf";
+    // Files LibreOffice wrote: a placeable metafile's drawing stays small in its page-sized
+    // frame.
+    for (const char* name : {"emf/libreoffice.emf", "wmf/libreoffice.wmf"}) {
+        QFile written(QStringLiteral(TFX_PICTURES_SOURCE_DIR "/fuzz/corpus/") +
+                      QLatin1String(name));
+        if (written.open(QIODevice::ReadOnly))
+            QTest::addRow("written by LibreOffice: %s", name)
+                << written.readAll() << QFileInfo(written).fileName();
+    }
 }
 
 // LibreOffice (libreoffice-draw) converts the same file to PNG; our rendering at that size must

@@ -39,6 +39,16 @@ QByteArray encoded(const QImage& image, const char* format)
     return bytes;
 }
 
+// A popup window on screen, such as a completion list.
+QWidget* visiblePopup()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->windowType() == Qt::Popup)
+            return window;
+    }
+    return nullptr;
+}
+
 QImage colourImage(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
@@ -64,6 +74,7 @@ private slots:
     void previewWindow();
     void chosenFile_data();
     void chosenFile();
+    void completionListClosesWithTheDialog();
 
 private:
     // The names the file list shows once the folder has been read, sorted.
@@ -321,6 +332,30 @@ void TestOpenPictureDialog::chosenFile()
     if (chosen)
         QCOMPARE(dialog.fileName(), fileName);
     QCOMPARE(QDir::currentPath(), currentFolder);
+}
+
+// Typing a path in the file-name box opens its completion list; Enter chooses the file, and the
+// list goes with the dialog instead of staying on screen over the window beneath.
+void TestOpenPictureDialog::completionListClosesWithTheDialog()
+{
+    QVERIFY(QDir::setCurrent(m_folder));
+    OpenPictureDialog dialog;
+    bool listShown = false;
+    const auto answered = onNextModal([&](QWidget* modal) {
+        auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        name->setFocus();
+        QTest::keyClicks(name, m_folder + QStringLiteral("/d.b"));
+        QTRY_VERIFY(visiblePopup());
+        listShown = true;
+        QTest::keyClicks(visiblePopup(), QStringLiteral("mp"));
+        QTest::keyClick(visiblePopup() ? visiblePopup() : name, Qt::Key_Return);
+    });
+    QVERIFY(dialog.execute());
+    QVERIFY(*answered);
+    QVERIFY(listShown);
+    QCOMPARE(dialog.fileName(), QDir::toNativeSeparators(m_folder + QStringLiteral("/d.bmp")));
+    QTest::qWait(500); // the folder's listing and the completer's own timers
+    QCOMPARE(visiblePopup(), nullptr);
 }
 
 int main(int argc, char** argv)
