@@ -17,6 +17,11 @@ int recordsInBlock(const TableHeader& h, const uchar* blockHeader)
     return last / h.recordSize + 1;
 }
 
+bool recordsInFile(const TableHeader& h, int blockNumber, int count)
+{
+    return blockHeaderSize + qint64(count) * h.recordSize <= h.readableBytes(blockNumber);
+}
+
 void walkBlocks(const TableHeader& h, BlockSource& blocks,
                 const std::function<void(const BlockVisit&)>& visit, QStringList* warnings)
 {
@@ -34,7 +39,7 @@ void walkBlocks(const TableHeader& h, BlockSource& blocks,
         const int next = block[0] | (block[1] << 8);
         const int back = block[2] | (block[3] << 8);
         const int count = recordsInBlock(h, block);
-        if (back != previous || count < 0)
+        if (back != previous || count < 0 || !recordsInFile(h, current, count))
             throwCorruptFile(h.path);
         total += count;
         visit(BlockVisit{current, count, &blocks});

@@ -23,11 +23,15 @@ struct BlockVisit
 // the offset is one no block of the table can have.
 int recordsInBlock(const TableHeader& header, const uchar* blockHeader);
 
+// Whether `count` records of block `blockNumber` lie in the readable bytes of the file. Only a
+// last block the file ends inside can fail this; it is damaged only then.
+bool recordsInFile(const TableHeader& header, int blockNumber, int count);
+
 // Walks the block chain of a validated header in chain order, taking each block's header from
 // `blocks` only once its number has been checked, and checking every link: numbers inside the file,
-// no block twice, back links, record counts inside the block. Damage raises "Corrupt file - other
-// than header."; disagreements the walk can settle (record total, last block) are added to
-// `warnings`.
+// no block twice, back links, record counts inside the block and inside the file. Damage raises
+// "Corrupt file - other than header."; disagreements the walk can settle (record total, last block)
+// are added to `warnings`.
 void walkBlocks(const TableHeader& header, BlockSource& blocks,
                 const std::function<void(const BlockVisit&)>& visit, QStringList* warnings);
 

@@ -9,6 +9,8 @@ namespace tfx::paradox {
 // of 256 (a trailing partial chunk is left as it is). Only bits 0-15 of the key take part in the
 // transform; bits 16-31 verify the password.
 
+constexpr int cipherChunkSize = 256;
+
 // The key stored in the header for `password`; 0 (no protection) for an empty password.
 quint32 passwordChecksum(const QByteArray& password);
 

@@ -5,6 +5,8 @@
 #include "ParadoxErrors.h"
 #include "ParadoxFile.h"
 
+#include <cstring>
+
 namespace tfx::paradox {
 
 namespace {
@@ -12,6 +14,16 @@ namespace {
 constexpr int windowBytes = 1 << 17;
 
 } // namespace
+
+void readBlocks(const TableHeader& header, const TableFile& file, int first, int count, uchar* into)
+{
+    const qint64 wanted = qint64(count) * header.blockSize;
+    const qint64 start = header.blockOffset(first);
+    const qint64 stored = qBound(qint64(0), header.fileSize - start, wanted);
+    if (!file.readAt(start, into, stored))
+        throwFileError(dbierr::ReadError, QStringLiteral("Cannot read file."), header.path);
+    std::memset(into + stored, 0, size_t(wanted - stored));
+}
 
 FileBlocks::FileBlocks(const TableHeader& header, const TableFile& file)
     : m_header(header), m_file(file)
@@ -28,8 +40,7 @@ const uchar* FileBlocks::block(int number)
     const int available = qMin(m_header.fileBlocks, m_header.physicalBlocks) - number + 1;
     const int count = qBound(1, continues ? m_count * 2 : 1, qMin(limit, available));
     m_window.resize(size_t(count) * size_t(size));
-    if (!m_file.readAt(m_header.blockOffset(number), m_window.data(), qint64(m_window.size())))
-        throwFileError(dbierr::ReadError, QStringLiteral("Cannot read file."), m_header.path);
+    readBlocks(m_header, m_file, number, count, m_window.data());
     if (m_header.isEncrypted()) {
         for (int i = 0; i < count; ++i)
             decryptBlock(m_window.data() + size_t(i) * size_t(size), size, m_header.key,

@@ -9,6 +9,11 @@ namespace tfx::paradox {
 
 class TableFile;
 
+// Reads blocks [first, first + count) into `into`, count × blockSize bytes: what the file holds
+// of them, zeros past its end (a last block cut short). Raises EDBEngineError when a read fails.
+void readBlocks(const TableHeader& header, const TableFile& file, int first, int count,
+                uchar* into);
+
 // The blocks of a table file, read as the walk asks for them. While the chain runs on through
 // consecutive blocks, each read takes in more of the blocks that follow (up to 128 KiB), so that
 // a table written in order is read in a few large reads without ever holding the whole file.

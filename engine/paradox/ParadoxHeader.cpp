@@ -137,14 +137,6 @@ TableHeader parseHeader(const uchar* data, qsizetype available, qint64 fileSize,
     h.blockSize = blockSizeCode * 1024;
     if (h.headerSize < fixedHeaderSize || h.headerSize > fileSize || h.headerSize > available)
         fail();
-    if ((fileSize - h.headerSize) % h.blockSize != 0)
-        fail(); // the last block is cut short
-    const qint64 physical = (fileSize - h.headerSize) / h.blockSize;
-    if (physical > 0xFFFF)
-        fail(); // block numbers are 16-bit
-    h.physicalBlocks = int(physical);
-    if (h.fileBlocks > h.physicalBlocks)
-        fail(); // the file claims blocks it does not have
     if (h.firstBlock > h.fileBlocks || h.lastBlock > h.fileBlocks)
         fail();
     if ((h.firstBlock == 0) != (h.lastBlock == 0))
@@ -167,6 +159,18 @@ TableHeader parseHeader(const uchar* data, qsizetype available, qint64 fileSize,
         }
         h.codePage = u16(data + 0x6A);
     }
+
+    // The blocks follow the header, whatever its size. The file may end inside the last one:
+    // that block counts when its own header can be read; whether its records are all there
+    // is for the walk to tell.
+    const qint64 wholeBlocks = (fileSize - h.headerSize) / h.blockSize;
+    if (wholeBlocks > 0xFFFF)
+        fail(); // block numbers are 16-bit
+    h.physicalBlocks = int(wholeBlocks);
+    if (h.physicalBlocks < 0xFFFF && h.readableBytes(h.physicalBlocks + 1) >= blockHeaderSize)
+        ++h.physicalBlocks;
+    if (h.fileBlocks > h.physicalBlocks)
+        fail(); // the file claims blocks it does not have
 
     // Descriptors, then the variable part; all of it inside the header.
     const int base = h.longHeader ? 0x78 : 0x58;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParadoxCipher.h"
 #include "ParadoxFieldCodec.h"
 #include "ParadoxTextCodec.h"
 
@@ -26,6 +27,9 @@ struct FieldInfo
     int length = 0;   // bytes in the record
 };
 
+// Bytes of the links and record offset at the start of every data block.
+constexpr int blockHeaderSize = 6;
+
 // The validated header of a Paradox file. Every number here has been checked against the file
 // size and against the other numbers before use.
 struct TableHeader
@@ -40,7 +44,7 @@ struct TableHeader
     int fileBlocks = 0;
     int firstBlock = 0;
     int lastBlock = 0;
-    int physicalBlocks = 0; // whole blocks present after the header
+    int physicalBlocks = 0; // blocks that start in the file with their 6-byte header readable
     int modifiedFlags1 = 0;
     int modifiedFlags2 = 0;
     int indexFieldNumber = 0;
@@ -68,11 +72,25 @@ struct TableHeader
     bool isEncrypted() const { return key != 0; }
     bool isKeyed() const { return fileType == 0; }
     bool needsRebuild() const { return modifiedFlags1 != 0 || modifiedFlags2 != 0; }
+    // Where block `blockNumber` (1-based) starts: right after the header, whatever its size.
     qint64 blockOffset(int blockNumber) const
     {
         return headerSize + qint64(blockNumber - 1) * blockSize;
     }
-    int maxRecordsPerBlock() const { return (blockSize - 6) / recordSize; }
+    // The bytes of block `blockNumber` the file holds: blockSize but in a last block the file
+    // ends inside.
+    int storedBytes(int blockNumber) const
+    {
+        return int(qBound(qint64(0), fileSize - blockOffset(blockNumber), qint64(blockSize)));
+    }
+    // The bytes of block `blockNumber` that can be decoded: the stored ones, of an encrypted
+    // block only whole 256-byte chunks (the cipher moves bytes around inside a chunk).
+    int readableBytes(int blockNumber) const
+    {
+        const int stored = storedBytes(blockNumber);
+        return isEncrypted() ? stored / cipherChunkSize * cipherChunkSize : stored;
+    }
+    int maxRecordsPerBlock() const { return (blockSize - blockHeaderSize) / recordSize; }
     int fieldIndex(const QString& name) const; // case-insensitive; -1 when absent
 };
 

@@ -13,13 +13,16 @@ MemoryBlocks::MemoryBlocks(const TableHeader& header, const uchar* file)
 const uchar* MemoryBlocks::block(int number)
 {
     const uchar* stored = m_file + m_header.blockOffset(number);
-    if (!m_header.isEncrypted())
+    const int present = m_header.storedBytes(number);
+    if (!m_header.isEncrypted() && present == m_header.blockSize)
         return stored;
-    if (number != m_decrypted) {
-        m_scratch.resize(size_t(m_header.blockSize));
-        std::memcpy(m_scratch.data(), stored, m_scratch.size());
-        decryptBlock(m_scratch.data(), m_header.blockSize, m_header.key, quint32(number));
-        m_decrypted = number;
+    if (number != m_copied) {
+        // The bytes past the end of the file read as zeros, as they do from the file itself.
+        m_scratch.assign(size_t(m_header.blockSize), 0);
+        std::memcpy(m_scratch.data(), stored, size_t(present));
+        if (m_header.isEncrypted())
+            decryptBlock(m_scratch.data(), m_header.blockSize, m_header.key, quint32(number));
+        m_copied = number;
     }
     return m_scratch.data();
 }

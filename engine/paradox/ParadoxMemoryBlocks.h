@@ -17,8 +17,8 @@ public:
 private:
     const TableHeader& m_header;
     const uchar* m_file;
-    std::vector<uchar> m_scratch; // a decrypted copy of the block of an encrypted file
-    int m_decrypted = 0;          // the block in m_scratch
+    std::vector<uchar> m_scratch; // a decrypted copy, or a copy of a block the file ends inside
+    int m_copied = 0;             // the block in m_scratch
 };
 
 } // namespace tfx::paradox

@@ -1,8 +1,6 @@
 #include "ParadoxPrintedBlocks.h"
 
-#include "EDBEngineError.h"
 #include "ParadoxBlockChain.h"
-#include "ParadoxErrors.h"
 #include "ParadoxFile.h"
 
 #include <cstring>
@@ -14,7 +12,6 @@ namespace tfx::paradox {
 
 namespace {
 
-constexpr int headSize = 6;
 constexpr int windowBytes = 1 << 17;
 
 } // namespace
@@ -23,7 +20,7 @@ PrintedBlocks::PrintedBlocks(const TableHeader& header, const TableFile& file)
     : m_header(header), m_file(file), m_blocks(header, file)
 {
     const int usable = qMax(0, qMin(header.fileBlocks, header.physicalBlocks));
-    m_heads.resize(size_t(usable) * headSize);
+    m_heads.resize(size_t(usable) * blockHeaderSize);
     m_prints.resize(size_t(usable));
     m_printed.resize(size_t(usable), 0);
     const int middle = 1 + usable / 2;
@@ -55,17 +52,16 @@ void PrintedBlocks::printRange(int first, int end)
     for (int number = first; number < end;) {
         const int count = qMin(qMax(1, windowBytes / size), end - number);
         window.resize(size_t(count) * size_t(size));
-        if (!m_file.readAt(m_header.blockOffset(number), window.data(), qint64(window.size())))
-            throwFileError(dbierr::ReadError, QStringLiteral("Cannot read file."), m_header.path);
+        readBlocks(m_header, m_file, number, count, window.data());
         for (int i = 0; i < count; ++i, ++number) {
             const uchar* block = window.data() + size_t(i) * size_t(size);
             const size_t at = size_t(number - 1);
-            std::memcpy(&m_heads[at * headSize], block, headSize);
+            std::memcpy(&m_heads[at * blockHeaderSize], block, blockHeaderSize);
             // A count the chain walk would refuse is not printed.
             const int records = recordsInBlock(m_header, block);
-            if (records < 0)
+            if (records < 0 || !recordsInFile(m_header, number, records))
                 continue;
-            m_prints[at] = BlockPrint::of(block + headSize, size_t(records) * size_t(rs));
+            m_prints[at] = BlockPrint::of(block + blockHeaderSize, size_t(records) * size_t(rs));
             m_printed[at] = 1;
         }
     }
@@ -78,7 +74,7 @@ const uchar* PrintedBlocks::block(int number)
 
 const uchar* PrintedBlocks::blockHeader(int number)
 {
-    return &m_heads[size_t(number - 1) * headSize];
+    return &m_heads[size_t(number - 1) * blockHeaderSize];
 }
 
 const BlockPrint* PrintedBlocks::print(int number) const

@@ -236,8 +236,12 @@ void RecordPatcher::apply(const QString& path, const RecordUpdate& update, Table
         nullptr);
 
     const qint64 blockStart = h.blockOffset(blockNumber);
-    const int fieldInBlock = 6 + slot * h.recordSize + h.fields[target].offset;
-    QByteArray block = bytes->mid(qsizetype(blockStart), h.blockSize);
+    const int fieldInBlock = blockHeaderSize + slot * h.recordSize + h.fields[target].offset;
+    // A last block the file ends inside is worked on whole, zeros past the end; the field and
+    // the cipher chunks that hold it lie inside the file (the walk saw to that).
+    const int stored = h.storedBytes(blockNumber);
+    QByteArray block = bytes->mid(qsizetype(blockStart), stored);
+    block.append(QByteArray(h.blockSize - stored, '\0'));
     auto* plain = reinterpret_cast<uchar*>(block.data());
     if (h.isEncrypted())
         decryptBlock(plain, block.size(), h.key, quint32(blockNumber));
@@ -249,7 +253,7 @@ void RecordPatcher::apply(const QString& path, const RecordUpdate& update, Table
     // bytes stay inside the 256-byte chunks that hold the field).
     const char* before = bytes->constData() + blockStart;
     int first = -1, last = -1;
-    for (int i = 0; i < block.size(); ++i) {
+    for (int i = 0; i < stored; ++i) {
         if (block[i] != before[i]) {
             if (first < 0)
                 first = i;

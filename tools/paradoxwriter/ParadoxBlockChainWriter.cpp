@@ -31,7 +31,7 @@ QList<int> ParadoxBlockChainWriter::fullBlocks(qint64 records) const
 }
 
 void ParadoxBlockChainWriter::write(QIODevice& out, const uchar* records,
-                                    const QList<int>& recordsPerBlock) const
+                                    const QList<int>& recordsPerBlock, bool cutLast) const
 {
     QByteArray block(m_blockSize, '\0');
     auto* b = reinterpret_cast<uchar*>(block.data());
@@ -50,7 +50,13 @@ void ParadoxBlockChainWriter::write(QIODevice& out, const uchar* records,
         records += qsizetype(count) * m_recordSize;
         if (m_key)
             encryptBlock(b, m_blockSize, m_key, number);
-        if (out.write(block) != m_blockSize)
+        int length = m_blockSize;
+        if (cutLast && i == blocks - 1) {
+            length = 6 + count * m_recordSize;
+            if (m_key)
+                length = (length + cipherChunkSize - 1) / cipherChunkSize * cipherChunkSize;
+        }
+        if (out.write(block.constData(), length) != length)
             throw Exception(QStringLiteral("Cannot write a block: %1").arg(out.errorString()));
     }
 }

@@ -20,8 +20,10 @@ public:
     QList<int> fullBlocks(qint64 records) const;
 
     // `recordsPerBlock` gives the number of records in each block, in order; `records` holds
-    // their sum times recordSize bytes.
-    void write(QIODevice& out, const uchar* records, const QList<int>& recordsPerBlock) const;
+    // their sum times recordSize bytes. With `cutLast` the last block ends after its records
+    // (encrypted: after the 256-byte chunk that holds the last of them).
+    void write(QIODevice& out, const uchar* records, const QList<int>& recordsPerBlock,
+               bool cutLast = false) const;
 
 private:
     int m_blockSize;

@@ -42,13 +42,32 @@ bool ParadoxHeaderBuilder::isDataLike(ParadoxFileType type)
 
 quint8 ParadoxHeaderBuilder::sortOrderCode(ParadoxSortOrder order)
 {
-    return order == ParadoxSortOrder::DbWinUs0 ? 0x4C : 0x11;
+    switch (order) {
+    case ParadoxSortOrder::DbWinUs0:
+        return 0x4C;
+    case ParadoxSortOrder::Ansii850:
+        return 0x11;
+    case ParadoxSortOrder::Ascii:
+        return 0x00;
+    case ParadoxSortOrder::Intl:
+        return 0xB7;
+    }
+    return 0;
 }
 
 QByteArray ParadoxHeaderBuilder::sortOrderName(ParadoxSortOrder order)
 {
-    return order == ParadoxSortOrder::DbWinUs0 ? QByteArrayLiteral("DBWINUS0")
-                                               : QByteArrayLiteral("ANSII850");
+    switch (order) {
+    case ParadoxSortOrder::DbWinUs0:
+        return QByteArrayLiteral("DBWINUS0");
+    case ParadoxSortOrder::Ansii850:
+        return QByteArrayLiteral("ANSII850");
+    case ParadoxSortOrder::Ascii:
+        return QByteArrayLiteral("ascii");
+    case ParadoxSortOrder::Intl:
+        return QByteArrayLiteral("intl");
+    }
+    return {};
 }
 
 ParadoxHeaderBuilder::ParadoxHeaderBuilder(const ParadoxHeaderSpec& s)
@@ -90,7 +109,7 @@ ParadoxHeaderBuilder::ParadoxHeaderBuilder(const ParadoxHeaderSpec& s)
         p += 6; // version 3.x: six zero bytes follow the names
     }
     m_used = p;
-    const int size = (p + headerUnit - 1) / headerUnit * headerUnit;
+    const int size = s.compact ? p : (p + headerUnit - 1) / headerUnit * headerUnit;
     if (size > 0xFFFF)
         throw Exception(QStringLiteral("The field names do not fit in a header"));
     m_bytes = QByteArray(size, '\0');
@@ -135,7 +154,7 @@ ParadoxHeaderBuilder::ParadoxHeaderBuilder(const ParadoxHeaderSpec& s)
         putU16(b, 0x66, quint32(namesEnd - 0x58));
         if (s.fileType == ParadoxFileType::SecondaryData)
             putU16(b, 0x68, quint32(sortNameEnd - 0x58));
-        putU16(b, 0x6A, 1252);
+        putU16(b, 0x6A, quint32(s.codePage));
         putU8(b, 0x6C, 1);
         putU8(b, 0x6D, 1);
         putU16(b, 0x6E, quint32(numbersEnd - 0x58));

@@ -6,7 +6,8 @@ namespace tfx::paradox {
 
 // Lays out the header of a Paradox file: the fixed part, the long-header block of data-like
 // files from version 4 on, and the variable part (descriptors, table and field names, field
-// numbers, sort-order and index names). Its size is a multiple of 2 KiB.
+// numbers, sort-order and index names). Its size is a multiple of 2 KiB, or for a compact
+// header the end of its content.
 class ParadoxHeaderBuilder
 {
 public:

@@ -24,6 +24,8 @@ struct ParadoxHeaderSpec
     ParadoxFileType fileType = ParadoxFileType::UnkeyedTable;
     ParadoxFileVersion version = ParadoxFileVersion::Paradox7;
     ParadoxSortOrder sortOrder = ParadoxSortOrder::DbWinUs0;
+    int codePage = 1252;
+    bool compact = false; // the header ends with its content, not at the next 2 KiB
     int recordSize = 0;
     int blockSizeKiB = 4;
     quint32 numRecords = 0;

@@ -1,7 +1,6 @@
 #include "ParadoxRecordEncoder.h"
 
 #include "Exception.h"
-#include "Windows1252Encoder.h"
 
 #include <QSet>
 #include <cmath>
@@ -12,6 +11,12 @@ namespace tfx::paradox {
 namespace {
 
 constexpr int maxFieldNameLength = 25;
+
+QString codePageName(const TextCodec& codec)
+{
+    return codec.codePage() == 1252 ? QStringLiteral("Windows-1252")
+                                    : QStringLiteral("code page %1").arg(codec.codePage());
+}
 
 QString typeLetter(PxType type)
 {
@@ -125,9 +130,11 @@ bool isNumeric(const QVariant& v)
 } // namespace
 
 ParadoxRecordEncoder::ParadoxRecordEncoder(QList<ParadoxFieldDef> fields,
-                                           ParadoxFileVersion version)
-    : m_fields(std::move(fields))
+                                           ParadoxFileVersion version, int codePage)
+    : m_fields(std::move(fields)), m_codec(TextCodec::forCodePage(codePage))
 {
+    if (m_codec.codePage() != codePage)
+        fail(QStringLiteral("Code page %1 is not one a table can be written in").arg(codePage));
     if (m_fields.isEmpty() || m_fields.size() > 255)
         fail(QStringLiteral("A table has 1 to 255 fields, not %1").arg(m_fields.size()));
     QSet<QString> seen;
@@ -136,9 +143,10 @@ ParadoxRecordEncoder::ParadoxRecordEncoder(QList<ParadoxFieldDef> fields,
             fail(QStringLiteral("Field name '%1' must have 1 to %2 characters")
                      .arg(f.name)
                      .arg(maxFieldNameLength));
-        const auto encoded = encodeWindows1252(f.name);
+        const auto encoded = m_codec.fromUnicode(f.name);
         if (!encoded || encoded->contains('\0'))
-            fail(QStringLiteral("Field name '%1' is not Windows-1252 text").arg(f.name));
+            fail(QStringLiteral("Field name '%1' is not %2 text")
+                     .arg(f.name, codePageName(m_codec)));
         if (seen.contains(f.name.toUpper()))
             fail(QStringLiteral("Field name '%1' appears twice").arg(f.name));
         seen.insert(f.name.toUpper());
@@ -223,9 +231,10 @@ void ParadoxRecordEncoder::encodeField(int field, const QVariant& value, uchar* 
     auto text = [&]() -> QByteArray {
         if (value.typeId() != QMetaType::QString)
             wrongType();
-        const auto bytes = encodeWindows1252(value.toString());
+        const auto bytes = m_codec.fromUnicode(value.toString());
         if (!bytes)
-            fail(QStringLiteral("'%1' has characters outside Windows-1252").arg(value.toString()));
+            fail(QStringLiteral("'%1' has characters outside %2")
+                     .arg(value.toString(), codePageName(m_codec)));
         if (bytes->contains('\0'))
             fail(QStringLiteral("text contains a NUL character"));
         return *bytes;

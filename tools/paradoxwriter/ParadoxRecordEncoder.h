@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParadoxFieldDef.h"
+#include "ParadoxTextCodec.h"
 #include "ParadoxWriterOptions.h"
 
 #include <QList>
@@ -13,7 +14,9 @@ namespace tfx::paradox {
 class ParadoxRecordEncoder
 {
 public:
-    ParadoxRecordEncoder(QList<ParadoxFieldDef> fields, ParadoxFileVersion version);
+    // Text and field names are stored in `codePage`.
+    ParadoxRecordEncoder(QList<ParadoxFieldDef> fields, ParadoxFileVersion version,
+                         int codePage = 1252);
 
     const QList<ParadoxFieldDef>& fields() const { return m_fields; }
     int recordSize() const { return m_recordSize; }
@@ -31,6 +34,7 @@ private:
     void encodeField(int field, const QVariant& value, uchar* dst, quint32& autoInc) const;
 
     QList<ParadoxFieldDef> m_fields;
+    TextCodec m_codec;
     QList<QByteArray> m_encodedNames;
     QList<int> m_offsets;
     int m_recordSize = 0;

@@ -75,7 +75,7 @@ struct ParadoxTableWriter::SortedRecords
 
 ParadoxTableWriter::ParadoxTableWriter(QList<ParadoxFieldDef> fields, int keyFieldCount,
                                        ParadoxWriterOptions options)
-    : m_encoder(std::move(fields), options.version), m_keyFields(keyFieldCount),
+    : m_encoder(std::move(fields), options.version, options.codePage), m_keyFields(keyFieldCount),
       m_options(std::move(options))
 {
     const auto& defs = m_encoder.fields();
@@ -106,9 +106,13 @@ void ParadoxTableWriter::addSecondaryIndex(const ParadoxSecondaryIndexDef& index
     if (m_keyFields == 0)
         throw Exception(
             QStringLiteral("Index '%1': only a keyed table has secondary indexes").arg(index.name));
-    if (m_options.version < ParadoxFileVersion::Paradox5)
+    if (m_options.version < ParadoxFileVersion::Paradox5Early)
         throw Exception(
             QStringLiteral("Index '%1': named indexes need file version 5 or 7").arg(index.name));
+    if (index.caseInsensitive && m_options.codePage != 1252)
+        throw Exception(QStringLiteral("Index '%1': case-insensitive indexes are ordered by "
+                                       "Windows-1252 letters only")
+                            .arg(index.name));
     if (m_indexes.size() >= 10)
         throw Exception(QStringLiteral("A table has at most 10 named indexes"));
     if (index.name.isEmpty() || index.name.size() > 25)
@@ -236,6 +240,8 @@ QString ParadoxTableWriter::writeData(const QString& path, const QString& header
     spec.fileType = m_keyFields > 0 ? ParadoxFileType::KeyedTable : ParadoxFileType::UnkeyedTable;
     spec.version = m_options.version;
     spec.sortOrder = m_options.sortOrder;
+    spec.codePage = m_options.codePage;
+    spec.compact = m_options.compactHeaders;
     spec.recordSize = m_encoder.recordSize();
     spec.blockSizeKiB = m_options.blockSizeKiB;
     spec.numRecords = quint32(m_rows);
@@ -261,7 +267,8 @@ QString ParadoxTableWriter::writeData(const QString& path, const QString& header
     openForWriting(file);
     writeHeader(file, spec);
     ParadoxBlockChainWriter(m_options.blockSizeKiB * 1024, m_encoder.recordSize(), key)
-        .write(file, reinterpret_cast<const uchar*>(records.bytes.constData()), records.blocks);
+        .write(file, reinterpret_cast<const uchar*>(records.bytes.constData()), records.blocks,
+               m_options.cutLastBlock);
     commit(file);
     return path;
 }
@@ -284,6 +291,8 @@ QString ParadoxTableWriter::writePrimaryIndex(const QString& path, const QString
     spec.fileType = ParadoxFileType::PrimaryIndex;
     spec.version = m_options.version;
     spec.sortOrder = m_options.sortOrder;
+    spec.codePage = m_options.codePage;
+    spec.compact = m_options.compactHeaders;
     spec.recordSize = tree.recordSize();
     spec.blockSizeKiB = m_options.indexBlockSizeKiB;
     spec.numRecords = tree.entryCount();
@@ -398,6 +407,8 @@ QStringList ParadoxTableWriter::writeSecondaryIndex(const QString& basePath,
     x.fileType = ParadoxFileType::SecondaryData;
     x.version = m_options.version;
     x.sortOrder = m_options.sortOrder;
+    x.codePage = m_options.codePage;
+    x.compact = m_options.compactHeaders;
     x.recordSize = xSize;
     x.blockSizeKiB = m_options.blockSizeKiB;
     x.numRecords = quint32(rows);
@@ -439,6 +450,8 @@ QStringList ParadoxTableWriter::writeSecondaryIndex(const QString& basePath,
     y.fileType = ParadoxFileType::SecondaryTree;
     y.version = m_options.version;
     y.sortOrder = m_options.sortOrder;
+    y.codePage = m_options.codePage;
+    y.compact = m_options.compactHeaders;
     y.recordSize = tree.recordSize();
     y.blockSizeKiB = m_options.indexBlockSizeKiB;
     y.numRecords = tree.entryCount();

@@ -629,6 +629,10 @@ void TestParadoxWriter::rejectsInvalidInput_data()
                                  << "cannot be part of a key";
     QTest::newRow("block size not offered") << "blocksize"
                                             << "is not one of";
+    QTest::newRow("character outside code page 437") << "unencodable437"
+                                                     << "outside code page 437";
+    QTest::newRow("code page without a table") << "codepage"
+                                               << "not one a table can be written in";
 }
 
 void TestParadoxWriter::rejectsInvalidInput()
@@ -723,6 +727,18 @@ void TestParadoxWriter::rejectsInvalidInput()
         {"blobkey",
          [&] {
              ParadoxTableWriter({{QStringLiteral("B"), PxType::Blob, 10}}, 1);
+         }},
+        {"unencodable437",
+         [&] {
+             ParadoxWriterOptions o;
+             o.codePage = 437;
+             ParadoxTableWriter(two, 1, o).appendRow({QStringLiteral("€"), 1});
+         }},
+        {"codepage",
+         [&] {
+             ParadoxWriterOptions o;
+             o.codePage = 932;
+             ParadoxTableWriter(two, 1, o);
          }},
         {"blocksize",
          [&] {

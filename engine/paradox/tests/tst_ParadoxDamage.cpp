@@ -114,7 +114,9 @@ void TestParadoxDamage::damagedTable_data()
     QTest::newRow("header cut") << truncateTo(0x200);
     QTest::newRow("header only") << truncateTo(0x800);
     QTest::newRow("block cut") << truncateTo(0x800 + 100);
-    QTest::newRow("last byte missing") << truncateTo(0x27FF);
+    // The file may end inside its last block, but not inside a record: block 4's five records
+    // end at 0x27B8.
+    QTest::newRow("last record's last byte missing") << truncateTo(0x27B7);
     QTest::newRow("headerSize beyond file") << word(0x02, 0xF000);
     QTest::newRow("headerSize zero") << word(0x02, 0);
     QTest::newRow("headerSize inside names") << word(0x02, 0x100);
@@ -172,7 +174,9 @@ void TestParadoxDamage::damagedEncryptedTable_data()
     // Plain byte x of block 1 sits at cipher position C[x] - 1: byte 0 (the next link) at 0xF8.
     QTest::newRow("next link in cipher") << Patch([](QByteArray& b) { b[0x800 + 0xF8] ^= 1; });
     QTest::newRow("marker without key") << Patch([](QByteArray& b) { put32(b, 0x5C, 0); });
-    QTest::newRow("cut block") << truncateTo(0x800 + 1024);
+    // The four records of 34 bytes end 142 bytes into the block; the cipher works on whole
+    // 256-byte chunks, so a cut inside the first chunk leaves them unreadable.
+    QTest::newRow("cut block") << truncateTo(0x800 + 200);
 }
 
 void TestParadoxDamage::damagedEncryptedTable()

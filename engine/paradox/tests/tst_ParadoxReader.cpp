@@ -63,6 +63,8 @@ private slots:
     void writtenTablesReadBack();
     void chainOutOfPhysicalOrder_data();
     void chainOutOfPhysicalOrder();
+    void fileEndingInsideItsLastBlock_data();
+    void fileEndingInsideItsLastBlock();
     void emptyTable();
     void orderOfTextColumn();
 };
@@ -468,6 +470,34 @@ void TestParadoxReader::chainOutOfPhysicalOrder()
         QCOMPARE(rows, expected);
         QVERIFY2(data->warnings.isEmpty(), qPrintable(data->warnings.join('\n')));
     }
+}
+
+void TestParadoxReader::fileEndingInsideItsLastBlock_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("size");
+    // CUSTOMER.DB: the five records of block 4 end at 0x27B8, 72 bytes before the block.
+    QTest::newRow("right after the last record") << "db/CUSTOMER.DB" << 0x27B8;
+    QTest::newRow("inside the last block's free space") << "db/CUSTOMER.DB" << 0x27F0;
+    // encrypted.db: four records in the first 256-byte cipher chunk of its one 2 KiB block.
+    QTest::newRow("encrypted, after the first chunk") << "encrypt/encrypted.db" << 0x800 + 256;
+    QTest::newRow("encrypted, half the block") << "encrypt/encrypted.db" << 0x800 + 1024 + 100;
+}
+
+void TestParadoxReader::fileEndingInsideItsLastBlock()
+{
+    // Every record is in the file: the table reads whole, as pxlib reads it.
+    QFETCH(QString, fixture);
+    QFETCH(int, size);
+    const auto whole = TableReader::read(fixturePath(fixture));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QFileInfo(fixture).fileName());
+    writeFile(path, readFile(fixturePath(fixture)).left(size));
+    const auto cut = TableReader::read(path);
+    QCOMPARE(cut->rowCount, whole->rowCount);
+    QVERIFY(cut->warnings.isEmpty());
+    for (qsizetype r = 0; r < whole->rowCount; ++r)
+        QCOMPARE(rowOf(*cut, r), rowOf(*whole, r));
 }
 
 void TestParadoxReader::emptyTable()
