@@ -44,7 +44,7 @@ IniFile IniFile::load(const QString& path)
 IniFile IniFile::fromBytes(const QByteArray& bytes)
 {
     IniFile ini;
-    const QString text = windows1252ToString(bytes);
+    const QString text = fromWindows1252(bytes);
     for (const QString& line : text.split(QLatin1Char('\n')))
         ini.m_lines << (line.endsWith(u'\r') ? line.chopped(1) : line);
     return ini;

@@ -58,7 +58,7 @@ QString decode(const char* text, qsizetype length, quint8 charset)
         if (decoder.isValid())
             return decoder.decode(QByteArrayView(text, length));
     }
-    return fromWindows1252(text, length);
+    return fromWindows1252(QByteArrayView(text, length));
 }
 
 } // namespace tfx::fontcharset

@@ -11,7 +11,7 @@ namespace tfx::fuzz {
 
 QString textOf(const uint8_t* data, size_t size)
 {
-    return windows1252ToString(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    return fromWindows1252(QByteArrayView(data, qsizetype(size)));
 }
 
 void require(bool holds, const char* property)

@@ -12,7 +12,7 @@ namespace {
 QString storedForm(QChar c)
 {
     for (int code = 0; code < 256; ++code) {
-        if (windows1252Char(code) == c)
+        if (windows1252Char(uchar(code)) == c)
             return QStringLiteral("%1").arg(code, 3, 10, QLatin1Char('0'));
     }
     fuzz::require(false, "a decoded character is Windows-1252");

@@ -1,7 +1,7 @@
 #include "FirebirdStatement.h"
 
+#include "FirebirdText.h"
 #include "FirebirdValues.h"
-#include "Windows1252.h"
 
 namespace tfx::firebird {
 
@@ -21,7 +21,7 @@ FirebirdStatement::FirebirdStatement(FirebirdTransaction& transaction, const QSt
     : m_transaction(transaction)
 {
     // Converted first: text the connection cannot carry is refused before a handle exists.
-    const QByteArray text = toWindows1252(sql);
+    const QByteArray text = toConnectionText(sql);
     FirebirdAttachment& db = transaction.attachment();
     FirebirdStatus status;
     isc_dsql_allocate_statement(status.vector(), db.handle(), &m_handle);

@@ -1,7 +1,7 @@
 #include "FirebirdStatus.h"
 
 #include "EDBEngineError.h"
-#include "Windows1252.h"
+#include "FirebirdText.h"
 
 #include <cstring>
 
@@ -51,7 +51,8 @@ void FirebirdStatus::raise(const QString& context) const
     while (fb_interpret(line, sizeof line, &p) > 0) {
         const int code =
             entries.size() < codes.size() ? int(codes[entries.size()]) : dbierr::SqlError;
-        entries << EDBEngineError::Entry{code, fromWindows1252(line, qsizetype(std::strlen(line)))};
+        entries << EDBEngineError::Entry{code,
+                                         fromConnectionText(line, qsizetype(std::strlen(line)))};
     }
     if (entries.isEmpty())
         entries << EDBEngineError::Entry{codes.isEmpty() ? dbierr::SqlError : int(codes.first()),

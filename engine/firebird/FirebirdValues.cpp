@@ -2,7 +2,7 @@
 
 #include "EDBEngineError.h"
 #include "FirebirdBlob.h"
-#include "Windows1252.h"
+#include "FirebirdText.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -109,7 +109,7 @@ void bindText(XSQLVAR& var, const QByteArray& bytes, bool binary)
 Column columnOf(const XSQLVAR& var)
 {
     Column column;
-    column.name = fromWindows1252(var.aliasname, var.aliasname_length);
+    column.name = fromConnectionText(var.aliasname, var.aliasname_length);
     const bool whole = var.sqlscale == 0;
     switch (FirebirdSqlda::baseType(var)) {
     case SQL_TEXT:
@@ -190,12 +190,12 @@ QVariant readValue(const XSQLVAR& var, FirebirdTransaction& transaction)
         if (!isTextCharset(var))
             return QByteArray(data, var.sqllen);
         // Fixed-width text comes padded with blanks; the value is the text without them.
-        return trimmedRight(fromWindows1252(data, var.sqllen));
+        return trimmedRight(fromConnectionText(data, var.sqllen));
     case SQL_VARYING: {
         const auto length = load<quint16>(data);
         if (!isTextCharset(var))
             return QByteArray(data + 2, length);
-        return fromWindows1252(data + 2, length);
+        return fromConnectionText(data + 2, length);
     }
     case SQL_SHORT:
     case SQL_LONG:
@@ -219,7 +219,7 @@ QVariant readValue(const XSQLVAR& var, FirebirdTransaction& transaction)
     case SQL_BLOB: {
         const QByteArray contents = readBlob(transaction, load<ISC_QUAD>(data));
         if (var.sqlsubtype == kBlobText)
-            return fromWindows1252(contents.constData(), contents.size());
+            return fromConnectionText(contents.constData(), contents.size());
         return contents;
     }
     case SQL_BOOLEAN:
@@ -248,15 +248,15 @@ void bindParams(FirebirdSqlda& input, const QList<StatementParam>& params,
         const bool textValue = value.typeId() == QMetaType::QString;
         if (type == SQL_TEXT || type == SQL_VARYING) {
             const bool binary = !isTextCharset(var);
-            bytes[i] = binary ? value.toByteArray() : toWindows1252(value.toString());
+            bytes[i] = binary ? value.toByteArray() : toConnectionText(value.toString());
             bindText(var, bytes[i], binary);
         } else if (type == SQL_BLOB && var.sqlsubtype == kBlobText) {
-            bytes[i] = toWindows1252(value.toString());
+            bytes[i] = toConnectionText(value.toString());
             bindText(var, bytes[i], false);
         } else if (type == SQL_BLOB) {
             bytes[i] = value.toByteArray();
         } else if (textValue) {
-            bytes[i] = toWindows1252(value.toString());
+            bytes[i] = toConnectionText(value.toString());
             bindText(var, bytes[i], false);
         } else if (type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64) {
             scaled[i] = var.sqlscale == 0 && value.typeId() != QMetaType::Double

@@ -5,7 +5,7 @@
 #include "ParadoxCipher.h"
 #include "ParadoxHeaderBuilder.h"
 #include "ParadoxIndexTree.h"
-#include "Windows1252Encoder.h"
+#include "Windows1252.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +29,20 @@ bool isValidBlockSize(int kib)
     return kib == 1 || kib == 2 || kib == 4 || kib == 8 || kib == 16 || kib == 32;
 }
 
+// Upper-case letter of a Windows-1252 byte, for ordering case-insensitive index keys.
+uchar windows1252UpperCase(uchar byte)
+{
+    if (byte >= 'a' && byte <= 'z')
+        return uchar(byte - 0x20);
+    if (byte == 0x9A || byte == 0x9C || byte == 0x9E) // š œ ž
+        return uchar(byte - 0x10);
+    if (byte == 0xFF) // ÿ
+        return 0x9F;
+    if (byte >= 0xE0 && byte != 0xF7)
+        return uchar(byte - 0x20);
+    return byte;
+}
+
 bool canBeKey(PxType type)
 {
     return !isBlobType(type) && type != PxType::Bytes;
@@ -36,7 +50,7 @@ bool canBeKey(PxType type)
 
 QByteArray latin1Name(const QString& name)
 {
-    const auto bytes = encodeWindows1252(name);
+    const auto bytes = toWindows1252(name);
     if (!bytes || bytes->contains('\0'))
         throw Exception(QStringLiteral("'%1' is not Windows-1252 text").arg(name));
     return *bytes;

@@ -1,7 +1,7 @@
 #include "SampleSqlExport.h"
 
 #include "Exception.h"
-#include "Windows1252Encoder.h"
+#include "Windows1252.h"
 
 #include <QFile>
 #include <QLocale>
@@ -91,7 +91,7 @@ public:
     void line(const QString& text)
     {
         if (m_dialect == SqlDialect::Firebird) {
-            const auto bytes = paradox::encodeWindows1252(text);
+            const auto bytes = toWindows1252(text);
             if (!bytes)
                 throw Exception(QStringLiteral("'%1' is not Windows-1252 text").arg(text));
             m_buffer += *bytes;

@@ -1,7 +1,7 @@
 // tarifex-sample: writes a sample clothing-shop catalogue as Paradox tables (and SQL).
 #include "Exception.h"
 #include "SampleCatalogueWriter.h"
-#include "Windows1252Encoder.h"
+#include "Windows1252.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -66,7 +66,7 @@ int main(int argc, char** argv)
         options.movements = positiveNumber(parser, QStringLiteral("movements"), options.movements);
         options.seed = quint64(positiveNumber(parser, QStringLiteral("seed"), 1));
         if (parser.isSet(QStringLiteral("password"))) {
-            const auto bytes = paradox::encodeWindows1252(parser.value(QStringLiteral("password")));
+            const auto bytes = toWindows1252(parser.value(QStringLiteral("password")));
             if (!bytes)
                 throw Exception(QStringLiteral("The password is not Windows-1252 text"));
             options.password = *bytes;

@@ -4,7 +4,7 @@
 #include "ParadoxCipher.h"
 #include "ParadoxTableWriter.h"
 #include "PxlibTable.h"
-#include "Windows1252Encoder.h"
+#include "Windows1252.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -41,7 +41,7 @@ QByteArray readAll(const QString& path)
 
 QByteArray cp1252(const QString& s)
 {
-    return *encodeWindows1252(s);
+    return *toWindows1252(s);
 }
 
 bool typeIn(PxType t, ParadoxFileVersion v)

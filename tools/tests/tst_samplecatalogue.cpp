@@ -6,7 +6,7 @@
 #include "PxlibTable.h"
 #include "SampleCatalogueWriter.h"
 #include "SampleEdgeCases.h"
-#include "Windows1252Encoder.h"
+#include "Windows1252.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -204,9 +204,9 @@ void TestSampleCatalogue::edgeCaseRowsArePresent()
     QCOMPARE(product(edge::fullWidthTexts)[2].toByteArray().size(), 255);
     QCOMPARE(product(edge::fullWidthTexts)[5].toByteArray().size(), 50);
     QCOMPARE(product(edge::mixedCase)[1].toByteArray(),
-             *paradox::encodeWindows1252(QStringLiteral("Blusa de Tricô Lilás")));
+             *toWindows1252(QStringLiteral("Blusa de Tricô Lilás")));
     QCOMPARE(product("100002")[1].toByteArray(),
-             *paradox::encodeWindows1252(QStringLiteral("CALÇA JEANS AZUL TAM 42")));
+             *toWindows1252(QStringLiteral("CALÇA JEANS AZUL TAM 42")));
 
     std::set<QString> units;
     for (const QVariantList& p : c.products)
@@ -354,7 +354,7 @@ void TestSampleCatalogue::ourReaderReadsWhatPxlibReads()
                 QVariant mine = data->value(c, r);
                 QVariant theirs = expected[r][c];
                 if (mine.typeId() == QMetaType::QString)
-                    mine = *paradox::encodeWindows1252(mine.toString());
+                    mine = *toWindows1252(mine.toString());
                 if (mine != theirs)
                     QFAIL(qPrintable(QStringLiteral("%1 row %2 column %3: ours %4, pxlib %5")
                                          .arg(QLatin1String(table))

@@ -6,12 +6,10 @@
 namespace tfx::firebird {
 
 // The connection character set: text travels between us and the server as Windows-1252.
-// Bytes the code page leaves undefined stand for the control characters of the same number,
-// as on Windows.
-QString fromWindows1252(const char* bytes, qsizetype size);
+QString fromConnectionText(const char* bytes, qsizetype size);
 // A character the code page cannot hold raises the server's own error for it ("Cannot
 // transliterate character between character sets"): a stand-in such as '?' would change what a
 // statement means (LIKE '%?%' finds question marks) or what a written row holds.
-QByteArray toWindows1252(const QString& text);
+QByteArray toConnectionText(const QString& text);
 
 } // namespace tfx::firebird
