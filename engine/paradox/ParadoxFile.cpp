@@ -49,6 +49,13 @@ void awaitNextStampTick(const FileStamp& stamp)
     }
 }
 
+bool changedLately(const FileStamp& stamp)
+{
+    // Longer than one write of a whole table takes: its time stamps move when it starts.
+    constexpr qint64 moment = 20000000; // 20 ms
+    return clockNs(CLOCK_REALTIME) - stamp.changedNs < moment;
+}
+
 TableFile::~TableFile()
 {
     ::close(m_handle);

@@ -25,6 +25,11 @@ struct FileStamp
 // write moves the change time, so a stamp found unchanged after a read means a file unchanged
 // during it. A change time far ahead of this machine's clock (a file server's) is not waited for.
 void awaitNextStampTick(const FileStamp& stamp);
+// Whether the file changed a moment ago (or its change time lies ahead of this machine's clock).
+// The time stamps move when a write starts: a long write may still be under way, unseen by
+// them. What looks damaged in such a file may be another program's write half done, and what
+// was read from it is checked against a second reading.
+bool changedLately(const FileStamp& stamp);
 
 // The operating-system seam of the driver: one open table file, read and written at offsets,
 // with exclusive locks on byte ranges for the in-place write (open-file-description locks on

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <cmath>
 #include <cstring>
+#include <exception>
 
 namespace tfx::paradox {
 
@@ -175,6 +176,12 @@ struct Progress
 {
     bool written = false; // our bytes went into some version of the file
     bool locked = false;  // the last attempt found the record locked
+    // Our record as last found, decrypted; the bytes of the field and where they lie in it;
+    // the bytes of its key (0 for a table without one).
+    QByteArray record;
+    QByteArray newBytes;
+    int fieldFrom = 0;
+    int keyBytes = 0;
 };
 
 std::unique_ptr<TableFile> openForWriting(const QString& path)
@@ -231,6 +238,8 @@ public:
     {}
 
     Outcome run();
+    // After the last try: whether a write of an earlier one is in the file all the same.
+    bool writtenAfterAll() const { return !m_progress.record.isEmpty() && holdsOurRecord(); }
 
 private:
     bool readTable();
@@ -240,6 +249,7 @@ private:
     void locate(qsizetype row);
     Outcome write();
     bool isOurs(const QByteArray& record) const;
+    bool holdsOurRecord() const;
     bool sameOutsideField(const char* record, const QByteArray& other) const;
     bool repairMisplaced(const QByteArray& blockBefore, const QByteArray& moved);
 
@@ -249,6 +259,7 @@ private:
     Progress& m_progress;
     std::unique_ptr<TableFile> m_file;
     QByteArray m_bytes; // the whole file, one version of it
+    FileStamp m_stamp;  // its stamp
     std::shared_ptr<TableData> m_table;
     int m_target = -1;
     int m_fieldFrom = 0; // where the field lies in a record
@@ -266,6 +277,8 @@ Outcome PatchAttempt::run()
     checkWritable();
     const qsizetype row = findRow();
     if (row < 0) {
+        if (changedLately(m_stamp))
+            return Outcome::Again; // perhaps read while a write was under way: read again
         throw EDBEngineError(dbierr::RecordChanged,
                              QStringLiteral("Record changed by another user."));
     }
@@ -303,11 +316,12 @@ bool PatchAttempt::readTable()
     if (!bytes)
         refuse(dbierr::ReadError, QStringLiteral("Cannot read file."), m_path);
     m_bytes = *bytes;
+    m_stamp = *before;
     try {
         m_table = TableReader::decode(m_bytes, m_path);
     } catch (const EDBEngineError&) {
         // A table caught half written reads as damaged; one that stays so is.
-        if (m_file->stamp() != before || !stillAtPath(*m_file, m_path))
+        if (m_file->stamp() != before || changedLately(*before) || !stillAtPath(*m_file, m_path))
             return false;
         throw;
     }
@@ -333,6 +347,10 @@ void PatchAttempt::checkWritable()
     checkPatchable(h, m_target, m_path);
     m_newBytes = encodeValue(h.fields[m_target], h.codec, m_update.value, m_path);
     m_fieldFrom = h.fields[m_target].offset;
+    m_progress.newBytes = m_newBytes;
+    m_progress.fieldFrom = m_fieldFrom;
+    m_progress.keyBytes =
+        h.keyFields > 0 ? h.fields[h.keyFields - 1].offset + h.fields[h.keyFields - 1].length : 0;
 }
 
 // Whether every fetched field of `row` still holds the fetched value; the written field either
@@ -392,6 +410,7 @@ void PatchAttempt::locate(qsizetype row)
             seen += b.count;
         },
         nullptr);
+    m_progress.record = m_record;
 }
 
 Outcome PatchAttempt::write()
@@ -460,32 +479,66 @@ Outcome PatchAttempt::write()
     // Read back once more after a moment, from the file at the path: a program that read the
     // block before our write and writes it back, or renames a copy over the file, shows now.
     QThread::msleep(settleMs);
-    if (!stillAtPath(*m_file, m_path) ||
-        !isOurs(recordIn(h, currentBlock(*m_file, h, m_block), m_slot)))
-        return Outcome::Again;
-    return Outcome::Done;
+    return holdsOurRecord() ? Outcome::Done : Outcome::Again;
+}
+
+// Whether the file now at the path, read as one version, has our record with our bytes in any
+// place.
+bool PatchAttempt::holdsOurRecord() const
+{
+    const auto file = TableFile::open(m_path, TableFile::Access::Read, nullptr);
+    // A write started a moment ago may still be under way, unseen by the time stamps: the file
+    // must have stood still for that moment first.
+    auto before = file ? file->stamp() : std::nullopt;
+    for (int wait = 0; before && changedLately(*before) && wait < 20; ++wait) {
+        QThread::msleep(5);
+        before = file->stamp();
+    }
+    if (!before || changedLately(*before))
+        return false;
+    const auto bytes = file->readAll();
+    if (!bytes || file->stamp() != before)
+        return false;
+    bool found = false;
+    try {
+        const auto* data = reinterpret_cast<const uchar*>(bytes->constData());
+        const TableHeader h =
+            parseHeader(data, bytes->size(), bytes->size(), m_path, FileKind::Table);
+        if (h.recordSize != m_progress.record.size())
+            return false;
+        MemoryBlocks blocks(h, data);
+        walkBlocks(
+            h, blocks,
+            [&](const BlockVisit& b) {
+                const char* records = reinterpret_cast<const char*>(b.block()) + 6;
+                for (int s = 0; s < b.count && !found; ++s)
+                    found =
+                        isOurs(QByteArray::fromRawData(records + s * h.recordSize, h.recordSize));
+            },
+            nullptr);
+    } catch (const EDBEngineError&) {
+        return false;
+    }
+    return found;
 }
 
 // Whether `record` is the one this post writes, holding the new value: its key (every byte
 // but the field's, for a table without one) as read, and our bytes in the field.
 bool PatchAttempt::isOurs(const QByteArray& record) const
 {
-    if (record.size() != m_record.size() ||
-        record.mid(m_fieldFrom, m_newBytes.size()) != m_newBytes)
+    const Progress& p = m_progress;
+    if (record.size() != p.record.size() ||
+        record.mid(p.fieldFrom, p.newBytes.size()) != p.newBytes)
         return false;
-    const TableHeader& h = m_table->header;
-    if (h.keyFields > 0) {
-        const FieldInfo& lastKey = h.fields[h.keyFields - 1];
-        return std::memcmp(record.constData(), m_record.constData(),
-                           size_t(lastKey.offset + lastKey.length)) == 0;
-    }
-    return sameOutsideField(record.constData(), record);
+    if (p.keyBytes > 0)
+        return std::memcmp(record.constData(), p.record.constData(), size_t(p.keyBytes)) == 0;
+    return sameOutsideField(record.constData(), p.record);
 }
 
 bool PatchAttempt::sameOutsideField(const char* a, const QByteArray& b) const
 {
-    const int to = m_fieldFrom + int(m_newBytes.size());
-    return std::memcmp(a, b.constData(), size_t(m_fieldFrom)) == 0 &&
+    const int to = m_progress.fieldFrom + int(m_progress.newBytes.size());
+    return std::memcmp(a, b.constData(), size_t(m_progress.fieldFrom)) == 0 &&
            std::memcmp(a + to, b.constData() + to, size_t(b.size() - to)) == 0;
 }
 
@@ -532,10 +585,26 @@ void RecordPatcher::apply(const QString& path, const RecordUpdate& update, Table
     QElapsedTimer clock;
     clock.start();
     Progress progress;
+    std::exception_ptr failure;
     for (int attempt = 1;; ++attempt) {
-        if (PatchAttempt(path, update, cache, progress).run() == Outcome::Done)
-            return;
+        PatchAttempt patch(path, update, cache, progress);
+        try {
+            if (patch.run() == Outcome::Done)
+                return;
+        } catch (const EDBEngineError&) {
+            // Once our bytes went into some version of the file, an error (the table caught
+            // empty, the record out for a moment) is not the last word: the other program may
+            // be writing them back.
+            if (!progress.written)
+                throw;
+            failure = std::current_exception();
+        }
         if (clock.elapsed() > patienceMs) {
+            // Said as it is: a write that went in after all is not reported as failed.
+            if (progress.written && patch.writtenAfterAll())
+                return;
+            if (failure)
+                std::rethrow_exception(failure);
             if (progress.locked)
                 refuse(dbierr::FileNoAccess, QStringLiteral("Table is locked by another program."),
                        path);

@@ -547,6 +547,31 @@ bool sameHead(const TableFile& file, const QByteArray& head)
     return file.readAt(0, now.data(), now.size()) && now == head;
 }
 
+// Whether the file's blocks, read again, still hold the records the table was decoded from,
+// block for block in chain order (by their fingerprints).
+bool sameRecords(const TableData& table, const TableFile& file)
+{
+    FileBlocks blocks(table.header, file);
+    size_t at = 0;
+    bool same = true;
+    try {
+        walkBlocks(
+            table.header, blocks,
+            [&](const BlockVisit& b) {
+                const auto& decoded = table.decodedBlocks;
+                same = same && at < decoded.size() && decoded[at].count == quint32(b.count) &&
+                       decoded[at].print ==
+                           BlockPrint::of(b.block() + 6,
+                                          size_t(b.count) * size_t(table.header.recordSize));
+                ++at;
+            },
+            nullptr);
+    } catch (const EDBEngineError&) {
+        return false;
+    }
+    return same && at == table.decodedBlocks.size();
+}
+
 [[noreturn]] void throwBusy(const QString& path)
 {
     throwFileError(dbierr::ReadError,
@@ -586,13 +611,16 @@ std::shared_ptr<TableData> TableReader::read(const QString& path, const TableDat
             else
                 blocks = std::make_unique<FileBlocks>(header, *file);
             auto table = decodeRecords(header, *blocks, previous);
-            if (stampOf(*file, path) == before && sameHead(*file, head)) {
+            // A write under way since before the read started does not move the stamp.
+            if (stampOf(*file, path) == before && sameHead(*file, head) &&
+                (!changedLately(before) || sameRecords(*table, *file)) &&
+                stampOf(*file, path) == before) {
                 table->stamp = before;
                 table->head = head.left(stampHeadSize);
                 return table;
             }
         } catch (const EDBEngineError&) {
-            if (stampOf(*file, path) == before)
+            if (stampOf(*file, path) == before && !changedLately(before))
                 throw;
         }
         if (clock.elapsed() > busyMs)
@@ -628,7 +656,7 @@ TableHeader TableReader::readHeader(const QString& path, FileKind kind)
             if (stampOf(*file, path) == before)
                 return header;
         } catch (const EDBEngineError&) {
-            if (stampOf(*file, path) == before)
+            if (stampOf(*file, path) == before && !changedLately(before))
                 throw;
         }
         if (clock.elapsed() > busyMs)
