@@ -167,8 +167,7 @@ constexpr int settleMs = 15;
 enum class Outcome
 {
     Done,
-    Again,  // the file or the record moved under us: find the record anew
-    Locked, // another program holds a lock on the record
+    Again, // the file or the record moved under us, or is locked: find the record anew
 };
 
 // What one attempt learnt that the next needs.
@@ -294,7 +293,7 @@ Outcome PatchAttempt::run()
             break;
         case TableFile::LockResult::Busy:
             m_progress.locked = true;
-            return Outcome::Locked;
+            return Outcome::Again;
         case TableFile::LockResult::Failed:
             refuse(dbierr::FileNoAccess, QStringLiteral("Table cannot be locked."), m_path);
         }
@@ -478,6 +477,7 @@ Outcome PatchAttempt::write()
 
     // Read back once more after a moment, from the file at the path: a program that read the
     // block before our write and writes it back, or renames a copy over the file, shows now.
+    m_file.reset(); // and with it the locks: another copy may go on meanwhile
     QThread::msleep(settleMs);
     return holdsOurRecord() ? Outcome::Done : Outcome::Again;
 }

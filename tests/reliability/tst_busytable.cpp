@@ -1,12 +1,16 @@
 // The product table written all day by another program that takes no lock, in each of the ways
-// programs write files, while this one posts photo paths and searches, hundreds of times: no
-// post lost, none in another record, no other record changed, no read of rows of neither
-// version; the clean errors are counted. Two copies of this program posting to the same and to
-// neighbouring records. A FIFO and a device named as a table or an index: an error at once.
+// programs write files, while this one posts photo paths and searches (through the engine,
+// tarifex-sql and the open window), hundreds of times: no post lost, none in another record, no
+// other record changed, no read of rows of neither version; the clean errors are counted. Two
+// copies of this program posting to the same and to neighbouring records. A FIFO and a device
+// named as a table or an index: an error at once.
 
+#include "Application.h"
 #include "Connection.h"
 #include "Cursor.h"
+#include "DataSet.h"
 #include "EDBEngineError.h"
+#include "LookupScreen.h"
 #include "ParadoxDriver.h"
 #include "PasswordSource.h"
 #include "SqlTool.h"
@@ -33,6 +37,9 @@ const QString FiguresSql = QStringLiteral(
 const QString RowsSql = QStringLiteral("SELECT Produto, Descricao, Aplicacao, Preco_Tabela, "
                                        "Grosso, Referencia, Unidade, Foto, Inativo "
                                        "FROM Cad_Produtos ORDER BY Produto");
+const QString WindowSql =
+    QStringLiteral("SELECT Produto, Preco_Tabela FROM Cad_Produtos WHERE Inativo = 'F' AND "
+                   "Descricao LIKE '%CAMISA%'");
 constexpr int FotoColumn = 7;
 // Each way of writing runs this long at most, or this many rounds of a search and a post.
 constexpr int WayMs = 6000;
@@ -80,6 +87,32 @@ QString figures(const QList<QStringList>& rows)
 QString figures(Connection& c)
 {
     return figures(queryRows(c, FiguresSql));
+}
+
+// The rows of the window's description search for CAMISA: each product's code and price, in
+// the order of the codes.
+QStringList shownCamisas(LookupScreen& screen)
+{
+    DataSet& products = screen.products();
+    products.fetchAll();
+    const int produto = products.fieldByName(QStringLiteral("Produto")).index();
+    const int preco = products.fieldByName(QStringLiteral("Preco_Tabela")).index();
+    QStringList rows;
+    for (int r = 0; r < products.fetchedCount(); ++r)
+        rows << products.rowValue(r, produto).toString() + QLatin1Char('\t') +
+                    QString::number(products.rowValue(r, preco).toDouble(), 'g', 15);
+    rows.sort();
+    return rows;
+}
+
+QStringList camisas(Connection& c)
+{
+    QStringList rows;
+    for (const QStringList& row : queryRows(c, WindowSql))
+        rows << row.value(0) + QLatin1Char('\t') +
+                    QString::number(row.value(1).toDouble(), 'g', 15);
+    rows.sort();
+    return rows;
 }
 
 // The first line of an engine error: what the error box would show first.
@@ -287,13 +320,21 @@ void TestBusyTable::besideAWriter()
              0);
     QList<QStringList> firstRows;
     QSet<QString> versions;
+    QList<QStringList> shownVersions; // the window's rows
     {
         auto quiet = paradox::connect(folder, passwords, false);
         versions << figures(*quiet);
         firstRows = queryRows(*quiet, RowsSql);
-        versions << figures(*paradox::connect(other, passwords, false));
+        shownVersions << camisas(*quiet);
+        auto otherVersion = paradox::connect(other, passwords, false);
+        versions << figures(*otherVersion);
+        shownVersions << camisas(*otherVersion);
     }
     QCOMPARE(versions.size(), 2);
+    LookupScreen::configure("Tipo=Standard\nCaminho=" + QFile::encodeName(folder));
+    LookupScreen screen;
+    screen.open();
+    QCOMPARE(screen.takeErrors(), QStringList());
     const QStringList codes = writerCodes(way, table);
     QVERIFY(codes.size() >= 4);
 
@@ -331,6 +372,21 @@ void TestBusyTable::besideAWriter()
         } else if (!versions.contains(read)) {
             ++tally.mixed;
             qWarning("read neither version: %s", qPrintable(read));
+        }
+
+        // Every fifth, the window's description search.
+        if (round % 5 == 0) {
+            screen.search("EDescricao", QStringLiteral("CAMISA"));
+            const QStringList errors = screen.takeErrors();
+            ++tally.reads;
+            if (!errors.isEmpty()) {
+                const QString shown = firstLine(errors.value(0));
+                QVERIFY2(isClean(shown), qPrintable(shown));
+                ++tally.cleanErrors[shown];
+            } else if (!shownVersions.contains(shownCamisas(screen))) {
+                ++tally.mixed;
+                qWarning("the window showed rows of neither version");
+            }
         }
 
         // A post to a product of the changing blocks.
@@ -521,10 +577,13 @@ int runPoster(const QString& folder, const QStringList& codes, const QString& ta
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.value(1) == QLatin1String("--poster"))
+    if (argc > 1 && qstrcmp(argv[1], "--poster") == 0) {
+        QCoreApplication app(argc, argv);
+        const QStringList args = app.arguments();
         return runPoster(args.value(2), args.value(3).split(QLatin1Char(',')), args.value(4));
+    }
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    Application app(argc, argv);
     TestBusyTable test;
     return QTest::qExec(&test, argc, argv);
 }
