@@ -4,6 +4,15 @@
 
 #include <QFile>
 
+#ifdef Q_OS_WIN
+#include <QFileInfo>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace tfx {
 
 namespace {
@@ -35,10 +44,37 @@ QString unquoted(const QString& value)
 
 IniFile IniFile::load(const QString& path)
 {
+#ifdef Q_OS_WIN
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize)
         return IniFile();
-    return fromBytes(file.readAll());
+    return fromBytes(file.read(MaxFileSize));
+#else
+    // Opened without waiting and kept only when it is a regular file: a FIFO would block the
+    // start-up, a device such as /dev/zero would never end.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return IniFile();
+    struct stat st;
+    QByteArray bytes;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= MaxFileSize) {
+        // One byte more than allowed tells a file that grew meanwhile.
+        bytes.resize(MaxFileSize + 1);
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        bytes.truncate(done > MaxFileSize ? 0 : done);
+    }
+    ::close(fd);
+    return fromBytes(bytes);
+#endif
 }
 
 IniFile IniFile::fromBytes(const QByteArray& bytes)

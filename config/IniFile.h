@@ -9,7 +9,8 @@ namespace tfx {
 // existing files rely on: section and key names compared without regard to case, blanks around
 // names and values dropped, a value in matching single or double quotes loses them, the first
 // matching section and key win, lines starting with ';' are comments, bytes are Windows-1252.
-// A missing or unreadable file reads as empty, so every key takes its default.
+// A missing or unreadable file, anything but a regular file, and a file far larger than any
+// INI (over MaxFileSize bytes) read as empty, so every key takes its default.
 class IniFile
 {
 public:
@@ -21,6 +22,7 @@ public:
 
     // The longest value the profile-string service hands back through the platform's reader.
     static constexpr int MaxValueLength = 2047;
+    static constexpr qsizetype MaxFileSize = 4 << 20;
 
 private:
     QStringList m_lines;

@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace tfx;
 
@@ -19,6 +20,8 @@ private slots:
     void iniReadsAsProfileService_data();
     void iniReadsAsProfileService();
     void iniMissingFileGivesDefaults();
+    void iniSpecialFileGivesDefaults_data();
+    void iniSpecialFileGivesDefaults();
     void iniValueCutAtReaderLimit();
 
     void settingsDefaults();
@@ -90,6 +93,41 @@ void TestConfig::iniMissingFileGivesDefaults()
     QVERIFY(QDir(dir.path()).mkdir("Vorlane.ini"));
     QCOMPARE(IniFile::load(dir.filePath("Vorlane.ini")).readString("BDados", "Tipo", "Standard"),
              QString("Standard"));
+}
+
+void TestConfig::iniSpecialFileGivesDefaults_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to a FIFO") << "fifo link";
+    QTest::newRow("link to /dev/zero") << "/dev/zero";
+    QTest::newRow("link to /dev/urandom") << "/dev/urandom";
+    QTest::newRow("regular file over the size bound") << "huge";
+}
+
+// Never waits for a writer, never reads without end: the file reads as no file, at once.
+void TestConfig::iniSpecialFileGivesDefaults()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Vorlane.ini");
+    const QString fifo = dir.filePath("fifo");
+    if (kind.startsWith("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(kind == "fifo" ? ini : fifo).constData(), 0600), 0);
+    if (kind == "fifo link")
+        QVERIFY(QFile::link(fifo, ini));
+    else if (kind.startsWith('/'))
+        QVERIFY(QFile::link(kind, ini));
+    if (kind == "huge") {
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[BDados]\nTipo=Firebird\n");
+        QVERIFY(file.resize(IniFile::MaxFileSize + 1));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(IniFile::load(ini).readString("BDados", "Tipo", "Standard"), QString("Standard"));
+    QVERIFY(clock.elapsed() < 1000);
 }
 
 void TestConfig::iniValueCutAtReaderLimit()

@@ -6,6 +6,7 @@
 #error "TableFile needs its Windows implementation (CreateFileW, ReadFile, LockFileEx)"
 #else
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,7 +27,34 @@ FileStamp stampFromStat(const struct stat& st)
     return s;
 }
 
+qint64 clockNs(clockid_t clock)
+{
+    struct timespec now;
+    ::clock_gettime(clock, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 } // namespace
+
+void awaitNextStampTick(const FileStamp& stamp)
+{
+    constexpr qint64 farAhead = 100000000; // 100 ms: another machine's clock, not a tick
+    for (int waited = 0; waited < 50; ++waited) {
+        // File times come from the coarse clock (or a finer one, never behind it).
+        if (clockNs(CLOCK_REALTIME_COARSE) > stamp.changedNs ||
+            stamp.changedNs - clockNs(CLOCK_REALTIME) > farAhead)
+            return;
+        const struct timespec pause = {0, 500000};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
+bool changedLately(const FileStamp& stamp)
+{
+    // Longer than one write of a whole table takes: its time stamps move when it starts.
+    constexpr qint64 moment = 20000000; // 20 ms
+    return clockNs(CLOCK_REALTIME) - stamp.changedNs < moment;
+}
 
 TableFile::~TableFile()
 {
@@ -36,7 +64,10 @@ TableFile::~TableFile()
 std::unique_ptr<TableFile> TableFile::open(const QString& path, Access access, OpenError* error)
 {
     const QByteArray native = QFile::encodeName(path);
-    const int flags = (access == Access::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    // Opened without waiting: a FIFO or a device named as a table (or linked to) would otherwise
+    // block here, or feed us without end. Only a regular file is kept.
+    const int flags =
+        (access == Access::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     const int fd = ::open(native.constData(), flags);
     if (fd < 0) {
         if (error) {
@@ -50,9 +81,10 @@ std::unique_ptr<TableFile> TableFile::open(const QString& path, Access access, O
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         if (error)
-            *error = OpenError::Other;
+            *error = OpenError::NotRegularFile;
         return nullptr;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (error)
         *error = OpenError::None;
     return std::unique_ptr<TableFile>(new TableFile(fd));
@@ -128,13 +160,13 @@ bool TableFile::flush()
     return ::fsync(m_handle) == 0;
 }
 
-TableFile::LockResult TableFile::tryLockExclusive()
+TableFile::LockResult TableFile::tryLock(qint64 offset, qint64 length)
 {
     struct flock lock = {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0; // the whole file, however large it grows
+    lock.l_start = off_t(offset);
+    lock.l_len = off_t(length);
 #ifdef F_OFD_SETLK
     // Locks of the open file itself: they conflict with every other holder, in this process
     // or another, and are not dropped when some other descriptor of the file closes.

@@ -19,8 +19,21 @@ struct FileStamp
     bool operator==(const FileStamp&) const = default;
 };
 
+// Waits, a clock tick at most, until the system's clock for file times has moved past the last
+// change of a file stamped `stamp`. File times advance by that clock's ticks, not with every
+// write: a write in the same tick as the last leaves the stamp as it was. From then on every
+// write moves the change time, so a stamp found unchanged after a read means a file unchanged
+// during it. A change time far ahead of this machine's clock (a file server's) is not waited for.
+void awaitNextStampTick(const FileStamp& stamp);
+// Whether the file changed a moment ago (or its change time lies ahead of this machine's clock).
+// The time stamps move when a write starts: a long write may still be under way, unseen by
+// them. What looks damaged in such a file may be another program's write half done, and what
+// was read from it is checked against a second reading.
+bool changedLately(const FileStamp& stamp);
+
 // The operating-system seam of the driver: one open table file, read and written at offsets,
-// with an exclusive lock for the in-place write. Errors are reported as results, never thrown.
+// with exclusive locks on byte ranges for the in-place write (open-file-description locks on
+// POSIX, LockFileEx on Windows). Errors are reported as results, never thrown.
 class TableFile
 {
 public:
@@ -34,6 +47,7 @@ public:
         None,
         NotFound,
         AccessDenied,
+        NotRegularFile, // a FIFO, device, socket or folder: never read
         Other
     };
     enum class LockResult
@@ -61,8 +75,9 @@ public:
     bool isMarkedReadOnly() const;
     bool writeAt(qint64 offset, const void* data, qint64 length);
     bool flush();
-    // An exclusive advisory lock on the whole file, released when the file is closed.
-    LockResult tryLockExclusive();
+    // An exclusive advisory lock on `length` bytes at `offset`, without waiting; released when
+    // the file is closed. It conflicts with every other holder, in this process or another.
+    LockResult tryLock(qint64 offset, qint64 length);
 
 private:
     explicit TableFile(int handle) : m_handle(handle) {}

@@ -7,6 +7,8 @@
 #include "ParadoxMemoryBlocks.h"
 #include "ParadoxPrintedBlocks.h"
 
+#include <QElapsedTimer>
+#include <QThread>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
@@ -20,6 +22,8 @@ constexpr qint32 lastDayNumber = 3652059; // 9999-12-31
 // Below this a table is read again in one pass: two threads would not pay for themselves.
 constexpr qint64 printedFileSize = 4 << 20;
 constexpr qint64 msPerDay = 86400000;
+// How long a read tries for one version of a file that keeps changing.
+constexpr int busyMs = 1000;
 
 void throwOpenError(TableFile::OpenError error, const QString& path)
 {
@@ -28,6 +32,8 @@ void throwOpenError(TableFile::OpenError error, const QString& path)
         throwFileError(dbierr::NoSuchTable, QStringLiteral("Table does not exist."), path);
     case TableFile::OpenError::AccessDenied:
         throwFileError(dbierr::FileNoAccess, QStringLiteral("Permission denied."), path);
+    case TableFile::OpenError::NotRegularFile:
+        throwFileError(dbierr::ReadError, QStringLiteral("Not a regular file."), path);
     default:
         throwFileError(dbierr::ReadError, QStringLiteral("Cannot read file."), path);
     }
@@ -534,6 +540,44 @@ std::unique_ptr<TableFile> openForReading(const QString& path)
     return file;
 }
 
+// Whether the file still begins with `head`: its change counters unchanged.
+bool sameHead(const TableFile& file, const QByteArray& head)
+{
+    QByteArray now(head.size(), Qt::Uninitialized);
+    return file.readAt(0, now.data(), now.size()) && now == head;
+}
+
+// Whether the file's blocks, read again, still hold the records the table was decoded from,
+// block for block in chain order (by their fingerprints).
+bool sameRecords(const TableData& table, const TableFile& file)
+{
+    FileBlocks blocks(table.header, file);
+    size_t at = 0;
+    bool same = true;
+    try {
+        walkBlocks(
+            table.header, blocks,
+            [&](const BlockVisit& b) {
+                const auto& decoded = table.decodedBlocks;
+                same = same && at < decoded.size() && decoded[at].count == quint32(b.count) &&
+                       decoded[at].print ==
+                           BlockPrint::of(b.block() + 6,
+                                          size_t(b.count) * size_t(table.header.recordSize));
+                ++at;
+            },
+            nullptr);
+    } catch (const EDBEngineError&) {
+        return false;
+    }
+    return same && at == table.decodedBlocks.size();
+}
+
+[[noreturn]] void throwBusy(const QString& path)
+{
+    throwFileError(dbierr::ReadError,
+                   QStringLiteral("Table is busy: another program is writing it."), path);
+}
+
 FileStamp stampOf(const TableFile& file, const QString& path)
 {
     const auto stamp = file.stamp();
@@ -547,11 +591,14 @@ FileStamp stampOf(const TableFile& file, const QString& path)
 std::shared_ptr<TableData> TableReader::read(const QString& path, const TableData* previous)
 {
     const auto file = openForReading(path);
-    // A file written while we read it is read again, a few times at most; what it gave
-    // meanwhile (a damaged-looking block, a short read) counts only once it stands still.
-    for (int attempt = 0;; ++attempt) {
+    // A file written while we read it is read again; what it gave meanwhile (a damaged-looking
+    // block, a short read) counts only once it stands still. A file that never stands still
+    // long enough is a clear error, never rows of two versions.
+    QElapsedTimer clock;
+    clock.start();
+    for (int attempt = 1;; ++attempt) {
         const FileStamp before = stampOf(*file, path);
-        const bool lastAttempt = attempt == 4;
+        awaitNextStampTick(before);
         try {
             const QByteArray head = readHead(*file, before.size, path);
             const TableHeader header = parseHeader(reinterpret_cast<const uchar*>(head.constData()),
@@ -564,15 +611,21 @@ std::shared_ptr<TableData> TableReader::read(const QString& path, const TableDat
             else
                 blocks = std::make_unique<FileBlocks>(header, *file);
             auto table = decodeRecords(header, *blocks, previous);
-            if (lastAttempt || stampOf(*file, path) == before) {
+            // A write under way since before the read started does not move the stamp.
+            if (stampOf(*file, path) == before && sameHead(*file, head) &&
+                (!changedLately(before) || sameRecords(*table, *file)) &&
+                stampOf(*file, path) == before) {
                 table->stamp = before;
                 table->head = head.left(stampHeadSize);
                 return table;
             }
         } catch (const EDBEngineError&) {
-            if (lastAttempt || stampOf(*file, path) == before)
+            if (stampOf(*file, path) == before && !changedLately(before))
                 throw;
         }
+        if (clock.elapsed() > busyMs)
+            throwBusy(path);
+        QThread::msleep(qMin(attempt, 10));
     }
 }
 
@@ -591,10 +644,25 @@ std::shared_ptr<TableData> TableReader::decode(const QByteArray& file, const QSt
 TableHeader TableReader::readHeader(const QString& path, FileKind kind)
 {
     const auto file = openForReading(path);
-    const qint64 size = stampOf(*file, path).size;
-    const QByteArray head = readHead(*file, size, path);
-    return parseHeader(reinterpret_cast<const uchar*>(head.constData()), head.size(), size, path,
-                       kind);
+    QElapsedTimer clock;
+    clock.start();
+    for (int attempt = 1;; ++attempt) {
+        const FileStamp before = stampOf(*file, path);
+        awaitNextStampTick(before);
+        try {
+            const QByteArray head = readHead(*file, before.size, path);
+            TableHeader header = parseHeader(reinterpret_cast<const uchar*>(head.constData()),
+                                             head.size(), before.size, path, kind);
+            if (stampOf(*file, path) == before)
+                return header;
+        } catch (const EDBEngineError&) {
+            if (stampOf(*file, path) == before && !changedLately(before))
+                throw;
+        }
+        if (clock.elapsed() > busyMs)
+            throwBusy(path);
+        QThread::msleep(qMin(attempt, 10));
+    }
 }
 
 } // namespace tfx::paradox

@@ -15,6 +15,9 @@ public:
     // The rows of `sql`, each cell as tarifex-sql prints it (a double with 15 significant
     // digits, NULL as an empty text), without the title line. Empty with a warning on failure.
     static QList<QStringList> rows(const QString& folder, const QString& sql);
+    // The same, or false with tarifex-sql's error message in `error` when it fails.
+    static bool tryRows(const QString& folder, const QString& sql, QList<QStringList>* rows,
+                        QString* error);
 };
 
 } // namespace tfx::reliability
