@@ -3,6 +3,7 @@
 #include "ParadoxTableWriter.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -126,7 +127,16 @@ std::shared_ptr<bool> onNextModal(std::function<void(QWidget*)> action, int time
         poll->deleteLater();
         if (answerable) {
             *ran = true;
+            QPointer<QWidget> window = modal;
             action(modal);
+            // A check that failed inside the action left the window up: closing it lets the
+            // test end with its failure instead of waiting in the window's loop for ever.
+            if (QTest::currentTestFailed() && window && window->isVisible()) {
+                if (auto* dialog = qobject_cast<QDialog*>(window.data()))
+                    dialog->reject();
+                else
+                    window->close();
+            }
         }
     });
     poll->start();

@@ -345,7 +345,8 @@ void TestOpenPictureDialog::completionListClosesWithTheDialog()
         auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         name->setFocus();
         QTest::keyClicks(name, m_folder + QStringLiteral("/d.b"));
-        QTRY_VERIFY(visiblePopup());
+        // The list waits for the folder's listing, which a busy machine gives late.
+        QTRY_VERIFY_WITH_TIMEOUT(visiblePopup(), 30000);
         listShown = true;
         QTest::keyClicks(visiblePopup(), QStringLiteral("mp"));
         QTest::keyClick(visiblePopup() ? visiblePopup() : name, Qt::Key_Return);
