@@ -26,12 +26,13 @@ run_packages=(
 )
 # Tests only: the servers behind the Firebird and ODBC tests, the FreeTDS driver of the SQL
 # Server example, the independent Paradox reader, reference picture tools, the metafile
-# reference rendering (soffice --headless --convert-to png), the package's menu entry check,
-# clang for the fuzz targets, and the style checker.
+# reference rendering (soffice --headless --convert-to png), the package's menu entry check, a
+# clock set back for one process (a file server's clock ahead of ours), clang for the fuzz
+# targets, and the style checker.
 test_packages=(
   firebird3.0-server firebird3.0-utils postgresql odbc-postgresql tdsodbc
   pxlib-dev imagemagick libjpeg-turbo-progs libreoffice-draw
-  desktop-file-utils
+  desktop-file-utils libfaketime
   clang libclang-rt-14-dev clang-format
 )
 

@@ -34,11 +34,15 @@ qint64 clockNs(clockid_t clock)
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+// A file time this far ahead of our clock comes from another machine's clock (a file server
+// whose clock is ahead of ours), not from a tick of our own: it tells nothing of when the file
+// changed.
+constexpr qint64 farAhead = 100000000; // 100 ms
+
 } // namespace
 
 void awaitNextStampTick(const FileStamp& stamp)
 {
-    constexpr qint64 farAhead = 100000000; // 100 ms: another machine's clock, not a tick
     for (int waited = 0; waited < 50; ++waited) {
         // File times come from the coarse clock (or a finer one, never behind it).
         if (clockNs(CLOCK_REALTIME_COARSE) > stamp.changedNs ||
@@ -53,7 +57,10 @@ bool changedLately(const FileStamp& stamp)
 {
     // Longer than one write of a whole table takes: its time stamps move when it starts.
     constexpr qint64 moment = 20000000; // 20 ms
-    return clockNs(CLOCK_REALTIME) - stamp.changedNs < moment;
+    const qint64 since = clockNs(CLOCK_REALTIME) - stamp.changedNs;
+    // A time far ahead of ours cannot say it; the stamps compared before and after a read still
+    // tell a write that went on meanwhile.
+    return since < moment && since > -farAhead;
 }
 
 TableFile::~TableFile()

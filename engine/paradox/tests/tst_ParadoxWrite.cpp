@@ -8,6 +8,8 @@
 #include "ParadoxTestValues.h"
 #include "ParadoxTestWriter.h"
 
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
@@ -138,6 +140,7 @@ private slots:
     void textThatDoesNotFit();
     void counterWraps();
     void sameValueWritesNothing();
+    void fileServerClockAhead();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -421,6 +424,41 @@ void TestParadoxWrite::sameValueWritesNothing()
     const QByteArray before = readFile(m_path);
     c->updateRecord(fetchUpdate(*c, "004", "Foto", "C:\\f\\4.jpg"));
     QCOMPARE(readFile(m_path), before);
+}
+
+// Tables on a file server whose clock is ahead of ours carry time stamps still to come: a search
+// and a post go through all the same. Our clock is set back (libfaketime) in a second run of this
+// test, so that the files this machine writes bear times ahead of it.
+void TestParadoxWrite::fileServerClockAhead()
+{
+    if (qEnvironmentVariableIsEmpty("FAKETIME")) {
+        const QString library =
+            QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1");
+        if (!QFile::exists(library))
+            QSKIP("libfaketime (Debian's libfaketime) is not installed");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_PRELOAD"), library);
+        env.insert(QStringLiteral("FAKETIME"), QStringLiteral("-30s"));
+        env.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
+        env.insert(QStringLiteral("NO_FAKE_STAT"),
+                   QStringLiteral("1")); // the files keep their times
+        // Under the address sanitizer its run-time no longer comes first; that is as meant.
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("verify_asan_link_order=0"));
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
+                  {QStringLiteral("fileServerClockAhead")});
+        QVERIFY(run.waitForFinished(60000));
+        QVERIFY2(run.exitCode() == 0, run.readAll().constData());
+        return;
+    }
+    QVERIFY(QDateTime::currentDateTime() < QFileInfo(m_path).lastModified().addSecs(-20));
+    TestPasswords passwords;
+    auto c = tfx::paradox::connect(m_dir->path(), passwords, false);
+    c->updateRecord(fetchUpdate(*c, "007", "Foto", "D:\\fotos\\7.jpg"));
+    QCOMPARE(fetchUpdate(*c, "007", "Foto", QVariant()).original.value(7),
+             QVariant(QStringLiteral("D:\\fotos\\7.jpg")));
 }
 
 QTEST_APPLESS_MAIN(TestParadoxWrite)
