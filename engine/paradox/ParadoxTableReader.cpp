@@ -586,47 +586,56 @@ FileStamp stampOf(const TableFile& file, const QString& path)
     return *stamp;
 }
 
-} // namespace
-
-std::shared_ptr<TableData> TableReader::read(const QString& path, const TableData* previous)
+// Reads with `read` until it gives what one version of the file holds: `read` returns nothing
+// when the file changed meanwhile, and an error it raises counts only once the file stands
+// still. A file that never stands still long enough is a clear error, never rows of two
+// versions.
+template <typename Read> auto readStill(const TableFile& file, const QString& path, Read read)
 {
-    const auto file = openForReading(path);
-    // A file written while we read it is read again; what it gave meanwhile (a damaged-looking
-    // block, a short read) counts only once it stands still. A file that never stands still
-    // long enough is a clear error, never rows of two versions.
     QElapsedTimer clock;
     clock.start();
     for (int attempt = 1;; ++attempt) {
-        const FileStamp before = stampOf(*file, path);
+        const FileStamp before = stampOf(file, path);
         awaitNextStampTick(before);
         try {
-            const QByteArray head = readHead(*file, before.size, path);
-            const TableHeader header = parseHeader(reinterpret_cast<const uchar*>(head.constData()),
-                                                   head.size(), before.size, path, FileKind::Table);
-            std::unique_ptr<BlockSource> blocks;
-            // Read again after a change, a large file is first fingerprinted block by block:
-            // most of its blocks are then taken from the previous version unread.
-            if (previous && !header.isEncrypted() && header.fileSize >= printedFileSize)
-                blocks = std::make_unique<PrintedBlocks>(header, *file);
-            else
-                blocks = std::make_unique<FileBlocks>(header, *file);
-            auto table = decodeRecords(header, *blocks, previous);
-            // A write under way since before the read started does not move the stamp.
-            if (stampOf(*file, path) == before && sameHead(*file, head) &&
-                (!changedLately(before) || sameRecords(*table, *file)) &&
-                stampOf(*file, path) == before) {
-                table->stamp = before;
-                table->head = head.left(stampHeadSize);
-                return table;
-            }
+            if (auto result = read(before))
+                return result;
         } catch (const EDBEngineError&) {
-            if (stampOf(*file, path) == before && !changedLately(before))
+            if (stampOf(file, path) == before && !changedLately(before))
                 throw;
         }
         if (clock.elapsed() > busyMs)
             throwBusy(path);
         QThread::msleep(qMin(attempt, 10));
     }
+}
+
+} // namespace
+
+std::shared_ptr<TableData> TableReader::read(const QString& path, const TableData* previous)
+{
+    const auto file = openForReading(path);
+    return readStill(*file, path, [&](const FileStamp& before) -> std::shared_ptr<TableData> {
+        const QByteArray head = readHead(*file, before.size, path);
+        const TableHeader header = parseHeader(reinterpret_cast<const uchar*>(head.constData()),
+                                               head.size(), before.size, path, FileKind::Table);
+        std::unique_ptr<BlockSource> blocks;
+        // Read again after a change, a large file is first fingerprinted block by block: most
+        // of its blocks are then taken from the previous version unread.
+        if (previous && !header.isEncrypted() && header.fileSize >= printedFileSize)
+            blocks = std::make_unique<PrintedBlocks>(header, *file);
+        else
+            blocks = std::make_unique<FileBlocks>(header, *file);
+        auto table = decodeRecords(header, *blocks, previous);
+        // A write under way since before the read started does not move the stamp.
+        if (stampOf(*file, path) != before || !sameHead(*file, head) ||
+            (changedLately(before) && !sameRecords(*table, *file)) ||
+            stampOf(*file, path) != before)
+            return nullptr;
+        table->stamp = before;
+        table->head = head.left(stampHeadSize);
+        return table;
+    });
 }
 
 std::shared_ptr<TableData> TableReader::decode(const QByteArray& file, const QString& path,
@@ -644,25 +653,14 @@ std::shared_ptr<TableData> TableReader::decode(const QByteArray& file, const QSt
 TableHeader TableReader::readHeader(const QString& path, FileKind kind)
 {
     const auto file = openForReading(path);
-    QElapsedTimer clock;
-    clock.start();
-    for (int attempt = 1;; ++attempt) {
-        const FileStamp before = stampOf(*file, path);
-        awaitNextStampTick(before);
-        try {
-            const QByteArray head = readHead(*file, before.size, path);
-            TableHeader header = parseHeader(reinterpret_cast<const uchar*>(head.constData()),
-                                             head.size(), before.size, path, kind);
-            if (stampOf(*file, path) == before)
-                return header;
-        } catch (const EDBEngineError&) {
-            if (stampOf(*file, path) == before && !changedLately(before))
-                throw;
-        }
-        if (clock.elapsed() > busyMs)
-            throwBusy(path);
-        QThread::msleep(qMin(attempt, 10));
-    }
+    return *readStill(*file, path, [&](const FileStamp& before) -> std::optional<TableHeader> {
+        const QByteArray head = readHead(*file, before.size, path);
+        TableHeader header = parseHeader(reinterpret_cast<const uchar*>(head.constData()),
+                                         head.size(), before.size, path, kind);
+        if (stampOf(*file, path) != before)
+            return std::nullopt;
+        return header;
+    });
 }
 
 } // namespace tfx::paradox
