@@ -4,6 +4,7 @@
 #include "ParadoxBlockChain.h"
 #include "ParadoxCipher.h"
 #include "ParadoxErrors.h"
+#include "ParadoxFieldEncoder.h"
 #include "ParadoxIndexCatalog.h"
 #include "ParadoxMemoryBlocks.h"
 #include "ParadoxTableCache.h"
@@ -50,91 +51,21 @@ QByteArray encodeValue(const FieldInfo& f, const TextCodec& codec, const QVarian
                        const QString& path)
 {
     QByteArray out(f.length, '\0');
-    auto* d = reinterpret_cast<uchar*>(out.data());
-    const auto invalid = [&]() -> QByteArray {
+    const FieldEncodeResult result =
+        encodeFieldValue(f.type, f.sizeByte, value, codec, ValueMatch::Converted,
+                         reinterpret_cast<uchar*>(out.data()));
+    if (result.status == FieldEncodeStatus::NotInCodePage)
+        refuse(dbierr::WriteError,
+               QStringLiteral("Text for field '%1' has characters the table's code page "
+                              "cannot hold.")
+                   .arg(f.name),
+               path);
+    // Memo, BLOB and AutoInc values are never ours to write (checkPatchable refuses them
+    // first); a NULL is all zero bytes in every type.
+    const bool ours = !isBlobType(f.type) && f.type != PxType::AutoInc;
+    if (!result.ok() || (!ours && !value.isNull()))
         refuse(dbierr::WriteError, QStringLiteral("Invalid value for field '%1'.").arg(f.name),
                path);
-    };
-    if (value.isNull())
-        return out; // NULL is all zero bytes in every type
-    bool ok = true;
-    switch (f.type) {
-    case PxType::Alpha: {
-        const auto bytes = codec.fromUnicode(value.toString());
-        if (!bytes)
-            refuse(dbierr::WriteError,
-                   QStringLiteral("Text for field '%1' has characters the table's code page "
-                                  "cannot hold.")
-                       .arg(f.name),
-                   path);
-        // Cut to the width in bytes; the rest stays zero.
-        const QByteArray cut = bytes->left(f.length);
-        std::memcpy(d, cut.constData(), size_t(cut.size()));
-        return out;
-    }
-    case PxType::Short:
-    case PxType::Long: {
-        const qint64 v = value.toLongLong(&ok);
-        const qint64 limit = f.type == PxType::Short ? 32767 : 2147483647;
-        if (!ok || v < -limit || v > limit)
-            invalid();
-        encodeInteger(d, f.length, v);
-        return out;
-    }
-    case PxType::Number:
-    case PxType::Money: {
-        const double v = value.toDouble(&ok);
-        if (!ok || !std::isfinite(v))
-            invalid();
-        encodeDouble(d, v);
-        return out;
-    }
-    case PxType::BCD:
-        if (!encodeBcd(d, value.toDouble(&ok), f.sizeByte) || !ok)
-            invalid();
-        return out;
-    case PxType::Date: {
-        const qint32 day = dateToDayNumber(value.toDate());
-        if (day <= 0)
-            invalid();
-        encodeInteger(d, 4, day);
-        return out;
-    }
-    case PxType::Time: {
-        const QTime t = value.toTime();
-        if (!t.isValid())
-            invalid();
-        encodeInteger(d, 4, timeToMilliseconds(t));
-        return out;
-    }
-    case PxType::Timestamp: {
-        const double ms = dateTimeToTimestamp(value.toDateTime());
-        if (ms <= 0)
-            invalid();
-        encodeDouble(d, ms);
-        return out;
-    }
-    case PxType::Logical: {
-        bool truth;
-        if (value.typeId() == QMetaType::QString) {
-            const QString s = value.toString();
-            if (s != QLatin1String("T") && s != QLatin1String("F"))
-                invalid();
-            truth = s == QLatin1String("T");
-        } else {
-            truth = value.toBool();
-        }
-        encodeLogical(d, truth);
-        return out;
-    }
-    case PxType::Bytes: {
-        const QByteArray bytes = value.toByteArray().left(f.length);
-        std::memcpy(d, bytes.constData(), size_t(bytes.size()));
-        return out;
-    }
-    default:
-        invalid();
-    }
     return out;
 }
 

@@ -3,8 +3,6 @@
 #include "Exception.h"
 
 #include <QSet>
-#include <cmath>
-#include <cstring>
 
 namespace tfx::paradox {
 
@@ -105,28 +103,6 @@ bool typeExistsIn(PxType type, ParadoxFileVersion version)
     throw Exception(message);
 }
 
-bool isIntegral(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isNumeric(const QVariant& v)
-{
-    return isIntegral(v) || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
-}
-
 } // namespace
 
 ParadoxRecordEncoder::ParadoxRecordEncoder(QList<ParadoxFieldDef> fields,
@@ -208,156 +184,76 @@ void ParadoxRecordEncoder::encodeField(int field, const QVariant& value, uchar* 
                                        quint32& autoInc) const
 {
     const ParadoxFieldDef& f = m_fields[field];
-    const int length = fieldLength(field);
     const bool isNull = value.isNull() || !value.isValid();
-    if (isNull && f.type != PxType::AutoInc) {
-        std::memset(dst, 0, size_t(length));
+    if (f.type == PxType::AutoInc && isNull) {
+        if (autoInc == 2147483647u)
+            fail(QStringLiteral("no AutoInc number is left"));
+        encodeInteger(dst, 4, ++autoInc);
         return;
     }
-    auto wrongType = [&]() {
-        fail(QStringLiteral("a %1 value does not fit a field of type %2")
-                 .arg(QString::fromLatin1(value.typeName()), typeLetter(f.type)));
-    };
-    auto integer = [&](qint64 min, qint64 max) -> qint64 {
-        if (!isIntegral(value))
-            wrongType();
-        const qint64 v = value.toLongLong();
-        if (value.typeId() == QMetaType::ULongLong && value.toULongLong() > quint64(max))
-            fail(QStringLiteral("%1 is out of range").arg(value.toULongLong()));
-        if (v < min || v > max)
-            fail(QStringLiteral("%1 is out of range %2..%3").arg(v).arg(min).arg(max));
-        return v;
-    };
-    auto text = [&]() -> QByteArray {
-        if (value.typeId() != QMetaType::QString)
-            wrongType();
-        const auto bytes = m_codec.fromUnicode(value.toString());
-        if (!bytes)
-            fail(QStringLiteral("'%1' has characters outside %2")
-                     .arg(value.toString(), codePageName(m_codec)));
-        if (bytes->contains('\0'))
-            fail(QStringLiteral("text contains a NUL character"));
-        return *bytes;
-    };
+    const FieldEncodeResult result =
+        encodeFieldValue(f.type, f.size, value, m_codec, ValueMatch::Exact, dst);
+    if (!result.ok())
+        fail(failureMessage(f, value, result));
+    if (f.type == PxType::AutoInc)
+        autoInc = qMax(autoInc, quint32(value.toLongLong()));
+}
 
-    switch (f.type) {
-    case PxType::Alpha: {
-        const QByteArray bytes = text();
-        if (!encodeAlpha(dst, length, bytes))
-            fail(QStringLiteral("text of %1 bytes does not fit in A%2")
-                     .arg(bytes.size())
-                     .arg(length));
-        return;
-    }
-    case PxType::Short:
-        encodeInteger(dst, 2, integer(-32767, 32767));
-        return;
-    case PxType::Long:
-        encodeInteger(dst, 4, integer(-2147483647, 2147483647));
-        return;
-    case PxType::AutoInc: {
-        if (isNull) {
-            if (autoInc == 2147483647u)
-                fail(QStringLiteral("no AutoInc number is left"));
-            encodeInteger(dst, 4, ++autoInc);
-            return;
+QString ParadoxRecordEncoder::failureMessage(const ParadoxFieldDef& f, const QVariant& value,
+                                             const FieldEncodeResult& result) const
+{
+    const int length = storedLength(f.type, f.size);
+    switch (result.status) {
+    case FieldEncodeStatus::Ok:
+    case FieldEncodeStatus::WrongType:
+        break;
+    case FieldEncodeStatus::NotInCodePage:
+        return QStringLiteral("'%1' has characters outside %2")
+            .arg(value.toString(), codePageName(m_codec));
+    case FieldEncodeStatus::ContainsNul:
+        return QStringLiteral("text contains a NUL character");
+    case FieldEncodeStatus::TooLong:
+        if (f.type == PxType::Alpha)
+            return QStringLiteral("text of %1 bytes does not fit in A%2")
+                .arg(result.bytes)
+                .arg(length);
+        if (f.type == PxType::Bytes)
+            return QStringLiteral("%1 bytes do not fit in Y%2").arg(result.bytes).arg(length);
+        return QStringLiteral("%1 bytes do not fit in the %2-byte leader (no .MB file is "
+                              "written)")
+            .arg(result.bytes)
+            .arg(length - 10);
+    case FieldEncodeStatus::OutOfRange:
+        switch (f.type) {
+        case PxType::Short:
+        case PxType::Long:
+        case PxType::AutoInc: {
+            const IntegerRange range = integerRange(f.type);
+            if (value.typeId() == QMetaType::ULongLong && value.toULongLong() > quint64(range.max))
+                return QStringLiteral("%1 is out of range").arg(value.toULongLong());
+            return QStringLiteral("%1 is out of range %2..%3")
+                .arg(value.toLongLong())
+                .arg(range.min)
+                .arg(range.max);
         }
-        const qint64 v = integer(1, 2147483647);
-        autoInc = qMax(autoInc, quint32(v));
-        encodeInteger(dst, 4, v);
-        return;
+        case PxType::Money:
+        case PxType::Number:
+            return QStringLiteral("%1 is not a finite number").arg(value.toDouble());
+        case PxType::Date:
+            return QStringLiteral("the date is outside the years 1 to 9999");
+        case PxType::Timestamp:
+            return QStringLiteral("the timestamp is outside the years 1 to 9999");
+        case PxType::BCD:
+            return QStringLiteral("%1 does not fit a BCD field with %2 decimals")
+                .arg(value.toDouble())
+                .arg(f.size);
+        default:
+            break;
+        }
+        break;
     }
-    case PxType::Money:
-    case PxType::Number: {
-        if (!isNumeric(value))
-            wrongType();
-        const double v = value.toDouble();
-        if (!std::isfinite(v))
-            fail(QStringLiteral("%1 is not a finite number").arg(v));
-        encodeDouble(dst, v);
-        return;
-    }
-    case PxType::Date: {
-        if (value.typeId() != QMetaType::QDate)
-            wrongType();
-        const QDate d = value.toDate();
-        if (!d.isValid() || d.year() < 1 || d.year() > 9999)
-            fail(QStringLiteral("the date is outside the years 1 to 9999"));
-        encodeInteger(dst, 4, dateToDayNumber(d));
-        return;
-    }
-    case PxType::Time: {
-        if (value.typeId() != QMetaType::QTime || !value.toTime().isValid())
-            wrongType();
-        encodeInteger(dst, 4, timeToMilliseconds(value.toTime()));
-        return;
-    }
-    case PxType::Timestamp: {
-        QDateTime dt;
-        if (value.typeId() == QMetaType::QDateTime)
-            dt = value.toDateTime();
-        else if (value.typeId() == QMetaType::QDate)
-            dt = value.toDate().startOfDay();
-        else
-            wrongType();
-        if (!dt.isValid() || dt.date().year() < 1 || dt.date().year() > 9999)
-            fail(QStringLiteral("the timestamp is outside the years 1 to 9999"));
-        encodeDouble(dst, dateTimeToTimestamp(dt));
-        return;
-    }
-    case PxType::Logical:
-        if (value.typeId() != QMetaType::Bool)
-            wrongType();
-        encodeLogical(dst, value.toBool());
-        return;
-    case PxType::BCD: {
-        if (!isNumeric(value))
-            wrongType();
-        if (!encodeBcd(dst, value.toDouble(), f.size))
-            fail(QStringLiteral("%1 does not fit a BCD field with %2 decimals")
-                     .arg(value.toDouble())
-                     .arg(f.size));
-        return;
-    }
-    case PxType::Bytes: {
-        if (value.typeId() != QMetaType::QByteArray)
-            wrongType();
-        const QByteArray bytes = value.toByteArray();
-        if (bytes.size() > length)
-            fail(QStringLiteral("%1 bytes do not fit in Y%2").arg(bytes.size()).arg(length));
-        std::memset(dst, 0, size_t(length));
-        std::memcpy(dst, bytes.constData(), size_t(bytes.size()));
-        return;
-    }
-    case PxType::Memo:
-    case PxType::Blob:
-    case PxType::FmtMemo:
-    case PxType::Ole:
-    case PxType::Graphic: {
-        QByteArray bytes;
-        if (f.type == PxType::Memo && value.typeId() == QMetaType::QString)
-            bytes = text();
-        else if (value.typeId() == QMetaType::QByteArray)
-            bytes = value.toByteArray();
-        else
-            wrongType();
-        // Values live in the leader only: we write no .MB file.
-        const int leader = length - 10;
-        if (bytes.size() > leader)
-            fail(QStringLiteral("%1 bytes do not fit in the %2-byte leader (no .MB file is "
-                                "written)")
-                     .arg(bytes.size())
-                     .arg(leader));
-        std::memset(dst, 0, size_t(length));
-        std::memcpy(dst, bytes.constData(), size_t(bytes.size()));
-        const quint32 size = quint32(bytes.size());
-        uchar* tail = dst + leader;
-        for (int i = 0; i < 4; ++i)
-            tail[4 + i] = uchar(size >> (8 * i)); // little-endian length; locator 0, mod 0
-        return;
-    }
-    }
-    wrongType();
+    return QStringLiteral("a %1 value does not fit a field of type %2")
+        .arg(QString::fromLatin1(value.typeName()), typeLetter(f.type));
 }
 
 } // namespace tfx::paradox

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParadoxFieldDef.h"
+#include "ParadoxFieldEncoder.h"
 #include "ParadoxTextCodec.h"
 #include "ParadoxWriterOptions.h"
 
@@ -32,6 +33,8 @@ public:
 
 private:
     void encodeField(int field, const QVariant& value, uchar* dst, quint32& autoInc) const;
+    QString failureMessage(const ParadoxFieldDef& f, const QVariant& value,
+                           const FieldEncodeResult& result) const;
 
     QList<ParadoxFieldDef> m_fields;
     TextCodec m_codec;

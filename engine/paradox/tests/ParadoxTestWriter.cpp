@@ -2,6 +2,7 @@
 
 #include "ParadoxCipher.h"
 #include "ParadoxCodePages.h"
+#include "ParadoxFieldEncoder.h"
 #include "ParadoxTextCodec.h"
 
 #include <QDir>
@@ -186,70 +187,40 @@ private:
     QByteArray m_mb;
 };
 
-void encodeField(uchar* d, const TestField& f, int length, const QVariant& v,
-                 const TextCodec& codec, MemoBuilder& memo)
+// Memo and BLOB values longer than their leader go to the .MB file, which the table writer
+// of the tools does not write.
+void encodeBlob(uchar* d, const TestField& f, int length, const QVariant& v, const TextCodec& codec,
+                MemoBuilder& memo)
 {
     std::memset(d, 0, size_t(length));
     if (v.isNull())
         return;
-    switch (f.type) {
-    case PxType::Alpha:
-        encodeAlpha(d, length, codec.fromUnicode(v.toString())->left(length));
-        break;
-    case PxType::Short:
-    case PxType::Long:
-    case PxType::AutoInc:
-        encodeInteger(d, length, v.toLongLong());
-        break;
-    case PxType::Number:
-    case PxType::Money:
-        encodeDouble(d, v.toDouble());
-        break;
-    case PxType::BCD:
-        encodeBcd(d, v.toDouble(), f.size);
-        break;
-    case PxType::Date:
-        encodeInteger(d, 4, dateToDayNumber(v.toDate()));
-        break;
-    case PxType::Time:
-        encodeInteger(d, 4, timeToMilliseconds(v.toTime()));
-        break;
-    case PxType::Timestamp:
-        encodeDouble(d, dateTimeToTimestamp(v.toDateTime()));
-        break;
-    case PxType::Logical:
-        encodeLogical(d, v.toBool());
-        break;
-    case PxType::Bytes: {
-        const QByteArray b = v.toByteArray().left(length);
-        std::memcpy(d, b.constData(), size_t(b.size()));
-        break;
+    const QByteArray value =
+        v.typeId() == QMetaType::QString ? *codec.fromUnicode(v.toString()) : v.toByteArray();
+    const int leader = length - 10;
+    std::memcpy(d, value.constData(), size_t(qMin<qsizetype>(leader, value.size())));
+    quint32 locator = 0;
+    quint32 stored = quint32(value.size());
+    if (value.size() > leader) {
+        locator = memo.add(value, f.type);
+        if (f.type == PxType::Graphic)
+            stored += 8;
     }
-    case PxType::Memo:
-    case PxType::FmtMemo:
-    case PxType::Blob:
-    case PxType::Ole:
-    case PxType::Graphic: {
-        const QByteArray value =
-            v.typeId() == QMetaType::QString ? *codec.fromUnicode(v.toString()) : v.toByteArray();
-        const int leader = length - 10;
-        std::memcpy(d, value.constData(), size_t(qMin<qsizetype>(leader, value.size())));
-        quint32 locator = 0;
-        quint32 stored = quint32(value.size());
-        if (value.size() > leader) {
-            locator = memo.add(value, f.type);
-            if (f.type == PxType::Graphic)
-                stored += 8;
-        }
-        uchar* tail = d + leader;
-        for (int i = 0; i < 4; ++i) {
-            tail[i] = uchar(locator >> (8 * i));
-            tail[4 + i] = uchar(stored >> (8 * i));
-        }
-        tail[8] = 1;
-        break;
+    uchar* tail = d + leader;
+    for (int i = 0; i < 4; ++i) {
+        tail[i] = uchar(locator >> (8 * i));
+        tail[4 + i] = uchar(stored >> (8 * i));
     }
-    }
+    tail[8] = 1;
+}
+
+void encodeField(uchar* d, const TestField& f, int length, const QVariant& v,
+                 const TextCodec& codec, MemoBuilder& memo)
+{
+    if (isBlobType(f.type))
+        return encodeBlob(d, f, length, v, codec, memo);
+    if (!encodeFieldValue(f.type, sizeByteOf(f), v, codec, ValueMatch::Converted, d).ok())
+        throw std::invalid_argument("test table: a value does not fit its field");
 }
 
 } // namespace
