@@ -100,6 +100,27 @@ bool isValidDescriptor(quint8 code, int sizeByte)
     return false;
 }
 
+int fixedSize(PxType type)
+{
+    switch (type) {
+    case PxType::Short:
+        return 2;
+    case PxType::Date:
+    case PxType::Long:
+    case PxType::Time:
+    case PxType::AutoInc:
+        return 4;
+    case PxType::Money:
+    case PxType::Number:
+    case PxType::Timestamp:
+        return 8;
+    case PxType::Logical:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 int storedLength(PxType type, int sizeByte)
 {
     return type == PxType::BCD ? 17 : sizeByte;

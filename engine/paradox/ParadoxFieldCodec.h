@@ -38,6 +38,8 @@ bool isKnownType(quint8 code);
 bool isBlobType(PxType type);
 // Whether `sizeByte` is a valid descriptor size for a known type.
 bool isValidDescriptor(quint8 code, int sizeByte);
+// The descriptor size of the types whose size is fixed; 0 for the others.
+int fixedSize(PxType type);
 // Bytes the field occupies in a record: the descriptor size, except BCD (always 17).
 int storedLength(PxType type, int sizeByte);
 

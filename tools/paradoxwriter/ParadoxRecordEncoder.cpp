@@ -57,27 +57,6 @@ QString typeLetter(PxType type)
     return QStringLiteral("?");
 }
 
-int fixedSize(PxType type)
-{
-    switch (type) {
-    case PxType::Short:
-        return 2;
-    case PxType::Date:
-    case PxType::Long:
-    case PxType::Time:
-    case PxType::AutoInc:
-        return 4;
-    case PxType::Money:
-    case PxType::Number:
-    case PxType::Timestamp:
-        return 8;
-    case PxType::Logical:
-        return 1;
-    default:
-        return 0;
-    }
-}
-
 bool typeExistsIn(PxType type, ParadoxFileVersion version)
 {
     switch (type) {

@@ -26,27 +26,6 @@ void put32(QByteArray& b, int at, quint32 v)
         b[at + i] = char((v >> (8 * i)) & 0xFF);
 }
 
-int fixedSize(PxType t)
-{
-    switch (t) {
-    case PxType::Short:
-        return 2;
-    case PxType::Date:
-    case PxType::Long:
-    case PxType::Time:
-    case PxType::AutoInc:
-        return 4;
-    case PxType::Money:
-    case PxType::Number:
-    case PxType::Timestamp:
-        return 8;
-    case PxType::Logical:
-        return 1;
-    default:
-        return 0;
-    }
-}
-
 int sizeByteOf(const TestField& f)
 {
     return f.size ? f.size : fixedSize(f.type);
