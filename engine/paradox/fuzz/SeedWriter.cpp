@@ -77,6 +77,8 @@ int main(int argc, char** argv)
         t.version = layout.version;
         t.codePage = layout.codePage;
         t.password = layout.password;
+        if (t.codePage == 437)
+            t.rows[0][0] = QVariant(); // code page 437 has no "ã": the field stays empty
         save(QString::fromLatin1(layout.name) + QStringLiteral(".DB"), buildTable(t).db);
     }
 
