@@ -9,40 +9,22 @@ namespace tfx::paradox {
 
 namespace {
 
-quint16 u16(const uchar* p)
-{
-    return quint16(p[0] | (p[1] << 8));
-}
-
 qint16 i16(const uchar* p)
 {
-    return qint16(u16(p));
-}
-
-quint32 u32(const uchar* p)
-{
-    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
-}
-
-constexpr quint32 longHeaderKeyMarker = 0xFF00FF00;
-
-bool isDataLike(int fileType)
-{
-    return fileType == 0 || fileType == 2 || fileType == 3 || fileType == 5 || fileType == 6 ||
-           fileType == 8;
+    return qint16(headerU16(p));
 }
 
 bool typeFitsKind(int fileType, FileKind kind)
 {
     switch (kind) {
     case FileKind::Table:
-        return fileType == 0 || fileType == 2;
+        return fileType == fileTypeCode::keyedTable || fileType == fileTypeCode::unkeyedTable;
     case FileKind::PrimaryIndex:
-        return fileType == 1;
+        return fileType == fileTypeCode::primaryIndex;
     case FileKind::SecondaryData:
-        return fileType == 3 || fileType == 5 || fileType == 6 || fileType == 8;
+        return isDataLike(fileType) && !typeFitsKind(fileType, FileKind::Table);
     case FileKind::SecondaryTree:
-        return fileType == 4 || fileType == 7;
+        return fileType == fileTypeCode::secondaryTree || fileType == fileTypeCode::namedTree;
     }
     return false;
 }
@@ -90,7 +72,7 @@ int TableHeader::fieldIndex(const QString& name) const
 
 int claimedHeaderSize(const uchar* data, qsizetype available)
 {
-    return available >= 4 ? u16(data + 2) : 0;
+    return available >= 4 ? headerU16(data + headerOffset::headerSize) : 0;
 }
 
 TableHeader parseHeader(const uchar* data, qsizetype available, qint64 fileSize,
@@ -103,30 +85,30 @@ TableHeader parseHeader(const uchar* data, qsizetype available, qint64 fileSize,
     TableHeader h;
     h.path = path;
     h.fileSize = fileSize;
-    h.recordSize = u16(data + 0x00);
-    h.headerSize = u16(data + 0x02);
-    h.fileType = data[0x04];
-    const int blockSizeCode = data[0x05];
-    h.numRecords = u32(data + 0x06);
-    h.fileBlocks = u16(data + 0x0C);
-    h.firstBlock = u16(data + 0x0E);
-    h.lastBlock = u16(data + 0x10);
-    h.modifiedFlags1 = data[0x14];
-    h.indexFieldNumber = data[0x15];
-    h.indexRoot = u16(data + 0x1E);
-    h.indexLevels = data[0x20];
-    const int numFields = i16(data + 0x21);
-    h.keyFields = i16(data + 0x23);
-    const quint32 encryption1 = u32(data + 0x25);
-    h.sortOrder = data[0x29];
-    h.modifiedFlags2 = data[0x2A];
-    h.changeCount1 = data[0x2D];
-    h.changeCount2 = data[0x2E];
-    h.writeProtected = data[0x38] != 0;
-    h.version = data[0x39];
-    h.autoInc = u32(data + 0x49);
-    const int usedHeaderBytes = u16(data + 0x51);
-    h.indexFlags = data[0x55];
+    h.recordSize = headerU16(data + headerOffset::recordSize);
+    h.headerSize = headerU16(data + headerOffset::headerSize);
+    h.fileType = data[headerOffset::fileType];
+    const int blockSizeCode = data[headerOffset::blockSizeCode];
+    h.numRecords = headerU32(data + headerOffset::numRecords);
+    h.fileBlocks = headerU16(data + headerOffset::fileBlocks);
+    h.firstBlock = headerU16(data + headerOffset::firstBlock);
+    h.lastBlock = headerU16(data + headerOffset::lastBlock);
+    h.modifiedFlags1 = data[headerOffset::modifiedFlags1];
+    h.indexFieldNumber = data[headerOffset::indexFieldNumber];
+    h.indexRoot = headerU16(data + headerOffset::indexRoot);
+    h.indexLevels = data[headerOffset::indexLevels];
+    const int numFields = i16(data + headerOffset::numFields);
+    h.keyFields = i16(data + headerOffset::keyFields);
+    const quint32 encryption1 = headerU32(data + headerOffset::encryption1);
+    h.sortOrder = data[headerOffset::sortOrder];
+    h.modifiedFlags2 = data[headerOffset::modifiedFlags2];
+    h.changeCount1 = data[headerOffset::changeCount1];
+    h.changeCount2 = data[headerOffset::changeCount2];
+    h.writeProtected = data[headerOffset::writeProtected] != 0;
+    h.version = data[headerOffset::fileVersion];
+    h.autoInc = headerU32(data + headerOffset::autoInc);
+    const int usedHeaderBytes = headerU16(data + headerOffset::usedHeaderBytes);
+    h.indexFlags = data[headerOffset::indexFlags];
 
     if (!typeFitsKind(h.fileType, expected))
         fail();
@@ -149,15 +131,15 @@ TableHeader parseHeader(const uchar* data, qsizetype available, qint64 fileSize,
     const bool dataLike = isDataLike(h.fileType);
     h.longHeader = h.version >= 5 && dataLike;
     h.key = encryption1;
-    h.keyOffset = 0x25;
+    h.keyOffset = headerOffset::encryption1;
     if (h.longHeader) {
-        if (h.headerSize < 0x78)
+        if (h.headerSize < longHeaderSize)
             fail();
         if (encryption1 == longHeaderKeyMarker) {
-            h.key = u32(data + 0x5C);
-            h.keyOffset = 0x5C;
+            h.key = headerU32(data + headerOffset::encryption2);
+            h.keyOffset = headerOffset::encryption2;
         }
-        h.codePage = u16(data + 0x6A);
+        h.codePage = headerU16(data + headerOffset::codePage);
     }
 
     // The blocks follow the header, whatever its size. The file may end inside the last one:
@@ -173,8 +155,8 @@ TableHeader parseHeader(const uchar* data, qsizetype available, qint64 fileSize,
         fail(); // the file claims blocks it does not have
 
     // Descriptors, then the variable part; all of it inside the header.
-    const int base = h.longHeader ? 0x78 : 0x58;
-    const int nameBuffer = h.version >= 0x0C ? 261 : 79;
+    const int base = descriptorsOffset(h.longHeader);
+    const int nameBuffer = tableNameBufferSize(h.version);
     const int limit = h.headerSize;
     const qint64 descriptorsEnd = base + 2LL * numFields;
     if (descriptorsEnd > limit)
@@ -199,7 +181,7 @@ TableHeader parseHeader(const uchar* data, qsizetype available, qint64 fileSize,
     if (h.recordSize <= 0 || h.recordSize > h.blockSize - 6)
         fail();
 
-    const qint64 tableNamePos = dataLike ? base + 6LL * numFields + 4 : 0x58 + 2LL * numFields + 4;
+    const qint64 tableNamePos = tableNameOffset(h.longHeader, dataLike, numFields);
     const qint64 tableNameEnd = tableNamePos + nameBuffer;
     if (tableNameEnd > limit)
         fail();
@@ -223,11 +205,11 @@ TableHeader parseHeader(const uchar* data, qsizetype available, qint64 fileSize,
             if (end + 2LL * numFields > limit)
                 fail();
             for (int i = 0; i < numFields; ++i)
-                h.fieldNumbers << u16(data + end + 2 * i);
+                h.fieldNumbers << headerU16(data + end + 2 * i);
             end += 2 * numFields;
             StringReader rest(data, end, limit, path);
             h.sortOrderName = rest.next();
-            if (h.fileType == 6 || h.fileType == 8)
+            if (isNamedIndexData(h.fileType))
                 h.indexName = rest.next();
             end = rest.pos();
         } else {

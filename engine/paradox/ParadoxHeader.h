@@ -2,6 +2,7 @@
 
 #include "ParadoxCipher.h"
 #include "ParadoxFieldCodec.h"
+#include "ParadoxHeaderLayout.h"
 #include "ParadoxTextCodec.h"
 
 #include <QList>
@@ -70,7 +71,7 @@ struct TableHeader
     TextCodec codec;
 
     bool isEncrypted() const { return key != 0; }
-    bool isKeyed() const { return fileType == 0; }
+    bool isKeyed() const { return fileType == fileTypeCode::keyedTable; }
     bool needsRebuild() const { return modifiedFlags1 != 0 || modifiedFlags2 != 0; }
     // Where block `blockNumber` (1-based) starts: right after the header, whatever its size.
     qint64 blockOffset(int blockNumber) const
@@ -93,9 +94,6 @@ struct TableHeader
     int maxRecordsPerBlock() const { return (blockSize - blockHeaderSize) / recordSize; }
     int fieldIndex(const QString& name) const; // case-insensitive; -1 when absent
 };
-
-// Bytes of the fixed part every file has; read these first to learn headerSize.
-constexpr int fixedHeaderSize = 0x58;
 
 // Parses and validates the header. `data` holds at least the first `available` bytes of a file
 // of `fileSize` bytes; the header needs min(headerSize, fileSize) of them. Throws

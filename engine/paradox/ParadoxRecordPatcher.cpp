@@ -5,6 +5,7 @@
 #include "ParadoxCipher.h"
 #include "ParadoxErrors.h"
 #include "ParadoxFieldEncoder.h"
+#include "ParadoxHeaderLayout.h"
 #include "ParadoxIndexCatalog.h"
 #include "ParadoxMemoryBlocks.h"
 #include "ParadoxTableCache.h"
@@ -21,7 +22,7 @@ namespace tfx::paradox {
 
 namespace {
 
-constexpr int changeCounterOffset = 0x2D;
+constexpr int changeCounterOffset = headerOffset::changeCount1;
 
 [[noreturn]] void refuse(int code, const QString& message, const QString& path)
 {

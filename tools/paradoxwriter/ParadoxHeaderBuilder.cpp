@@ -1,6 +1,7 @@
 #include "ParadoxHeaderBuilder.h"
 
 #include "Exception.h"
+#include "ParadoxHeaderLayout.h"
 
 #include <cstring>
 
@@ -8,37 +9,29 @@ namespace tfx::paradox {
 
 namespace {
 
-constexpr int headerUnit = 0x800;
+namespace at = headerOffset;
 
-void putU8(QByteArray& b, int at, quint32 v)
+void putU8(QByteArray& b, int offset, quint32 v)
 {
-    b[at] = char(v & 0xFF);
+    b[offset] = char(v & 0xFF);
 }
 
-void putU16(QByteArray& b, int at, quint32 v)
+void putU16(QByteArray& b, int offset, quint32 v)
 {
-    b[at] = char(v & 0xFF);
-    b[at + 1] = char((v >> 8) & 0xFF);
+    putHeaderU16(reinterpret_cast<uchar*>(b.data()) + offset, v);
 }
 
-void putU32(QByteArray& b, int at, quint32 v)
+void putU32(QByteArray& b, int offset, quint32 v)
 {
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = char((v >> (8 * i)) & 0xFF);
+    putHeaderU32(reinterpret_cast<uchar*>(b.data()) + offset, v);
 }
 
-void putBytes(QByteArray& b, int at, const QByteArray& s)
+void putBytes(QByteArray& b, int offset, const QByteArray& s)
 {
-    std::memcpy(b.data() + at, s.constData(), size_t(s.size()));
+    std::memcpy(b.data() + offset, s.constData(), size_t(s.size()));
 }
 
 } // namespace
-
-bool ParadoxHeaderBuilder::isDataLike(ParadoxFileType type)
-{
-    return type == ParadoxFileType::KeyedTable || type == ParadoxFileType::UnkeyedTable ||
-           type == ParadoxFileType::SecondaryData;
-}
 
 quint8 ParadoxHeaderBuilder::sortOrderCode(ParadoxSortOrder order)
 {
@@ -73,12 +66,12 @@ QByteArray ParadoxHeaderBuilder::sortOrderName(ParadoxSortOrder order)
 ParadoxHeaderBuilder::ParadoxHeaderBuilder(const ParadoxHeaderSpec& s)
 {
     const int version = int(s.version);
-    const bool dataLike = isDataLike(s.fileType);
+    const bool dataLike = isDataLike(int(s.fileType));
     const bool longHeader = dataLike && version >= 5;
     const bool languageDriver = version >= 5; // code page and sort-order name stored
     const int n = int(s.fields.size());
-    const int base = longHeader ? 0x78 : 0x58;
-    const int tableNameBuffer = version >= 0x0C ? 261 : 79;
+    const int base = descriptorsOffset(longHeader);
+    const int tableNameBuffer = tableNameBufferSize(version);
 
     if (s.tableName.size() >= tableNameBuffer)
         throw Exception(QStringLiteral("The table name '%1' is longer than %2 bytes")
@@ -86,9 +79,7 @@ ParadoxHeaderBuilder::ParadoxHeaderBuilder(const ParadoxHeaderSpec& s)
                             .arg(tableNameBuffer - 1));
 
     // Variable part: positions first, so the header can grow past 2 KiB for many long names.
-    int p = base + 2 * n + 4;
-    if (dataLike)
-        p += 4 * n;
+    int p = tableNameOffset(longHeader, dataLike, n);
     const int tableNameAt = p;
     p += tableNameBuffer;
     const int namesAt = p;
@@ -115,49 +106,49 @@ ParadoxHeaderBuilder::ParadoxHeaderBuilder(const ParadoxHeaderSpec& s)
     m_bytes = QByteArray(size, '\0');
     QByteArray& b = m_bytes;
 
-    putU16(b, 0x00, quint32(s.recordSize));
-    putU16(b, 0x02, quint32(size));
-    putU8(b, 0x04, quint8(s.fileType));
-    putU8(b, 0x05, quint32(s.blockSizeKiB));
-    putU32(b, 0x06, s.numRecords);
-    putU16(b, 0x0A, s.fileBlocks);
-    putU16(b, 0x0C, s.fileBlocks);
-    putU16(b, 0x0E, s.firstBlock);
-    putU16(b, 0x10, s.lastBlock);
-    putU16(b, 0x12, 3); // meaning unknown; 3 is what new files written by Paradox show
-    putU8(b, 0x15, s.indexFieldNumber);
-    putU16(b, 0x1E, s.indexRoot);
-    putU8(b, 0x20, s.indexLevels);
-    putU16(b, 0x21, quint32(n));
-    putU16(b, 0x23, quint32(s.keyFields));
-    putU32(b, 0x25, longHeader ? 0xFF00FF00u : s.passwordChecksum);
-    putU8(b, 0x29, version >= 5 ? sortOrderCode(s.sortOrder) : 0);
-    putU8(b, 0x2D, s.changeCount);
-    putU8(b, 0x2E, s.familyStamp);
-    putU8(b, 0x39, quint32(version));
-    putU16(b, 0x3A, s.fileBlocks);
+    putU16(b, at::recordSize, quint32(s.recordSize));
+    putU16(b, at::headerSize, quint32(size));
+    putU8(b, at::fileType, quint8(s.fileType));
+    putU8(b, at::blockSizeCode, quint32(s.blockSizeKiB));
+    putU32(b, at::numRecords, s.numRecords);
+    putU16(b, at::usedBlocks, s.fileBlocks);
+    putU16(b, at::fileBlocks, s.fileBlocks);
+    putU16(b, at::firstBlock, s.firstBlock);
+    putU16(b, at::lastBlock, s.lastBlock);
+    putU16(b, at::unknown12, 3); // meaning unknown; 3 is what new files written by Paradox show
+    putU8(b, at::indexFieldNumber, s.indexFieldNumber);
+    putU16(b, at::indexRoot, s.indexRoot);
+    putU8(b, at::indexLevels, s.indexLevels);
+    putU16(b, at::numFields, quint32(n));
+    putU16(b, at::keyFields, quint32(s.keyFields));
+    putU32(b, at::encryption1, longHeader ? longHeaderKeyMarker : s.passwordChecksum);
+    putU8(b, at::sortOrder, version >= 5 ? sortOrderCode(s.sortOrder) : 0);
+    putU8(b, at::changeCount1, s.changeCount);
+    putU8(b, at::changeCount2, s.familyStamp);
+    putU8(b, at::fileVersion, quint32(version));
+    putU16(b, at::maxBlocks, s.fileBlocks);
     if (dataLike && s.passwordChecksum == 0)
-        putU16(b, 0x3E, 0x0F1F);
-    putU32(b, 0x49, s.autoInc);
-    putU16(b, 0x51, quint32(m_used));
-    putU8(b, 0x55, s.indexFlags);
+        putU16(b, at::plainMarker, 0x0F1F);
+    putU32(b, at::autoInc, s.autoInc);
+    putU16(b, at::usedHeaderBytes, quint32(m_used));
+    putU8(b, at::indexFlags, s.indexFlags);
     if (longHeader)
-        putU16(b, 0x56, 0x0020);
+        putU16(b, at::longHeaderFlags, 0x0020);
 
     if (longHeader) {
-        putU16(b, 0x58, 0x0100 + quint32(version));
-        putU16(b, 0x5A, 0x0100 + quint32(version));
-        putU32(b, 0x5C, s.passwordChecksum);
-        putU32(b, 0x60, s.updateTime);
-        putU16(b, 0x64, quint32(n + 1)); // hiFieldID
+        putU16(b, at::fileVersionId1, 0x0100 + quint32(version));
+        putU16(b, at::fileVersionId2, 0x0100 + quint32(version));
+        putU32(b, at::encryption2, s.passwordChecksum);
+        putU32(b, at::updateTime, s.updateTime);
+        putU16(b, at::hiFieldId, quint32(n + 1));
         // Lengths measured from 0x58, as Paradox stores them.
-        putU16(b, 0x66, quint32(namesEnd - 0x58));
+        putU16(b, at::namesEnd, quint32(namesEnd - longHeaderLengthBase));
         if (s.fileType == ParadoxFileType::SecondaryData)
-            putU16(b, 0x68, quint32(sortNameEnd - 0x58));
-        putU16(b, 0x6A, quint32(s.codePage));
-        putU8(b, 0x6C, 1);
-        putU8(b, 0x6D, 1);
-        putU16(b, 0x6E, quint32(numbersEnd - 0x58));
+            putU16(b, at::sortOrderNameEnd, quint32(sortNameEnd - longHeaderLengthBase));
+        putU16(b, at::codePage, quint32(s.codePage));
+        putU8(b, at::unknown6C, 1);
+        putU8(b, at::unknown6D, 1);
+        putU16(b, at::fieldNumbersEnd, quint32(numbersEnd - longHeaderLengthBase));
     }
 
     for (int i = 0; i < n; ++i) {

@@ -18,7 +18,6 @@ public:
     // The end of the variable part, stored at 0x51.
     int usedBytes() const { return m_used; }
 
-    static bool isDataLike(ParadoxFileType type);
     static quint8 sortOrderCode(ParadoxSortOrder order);
     static QByteArray sortOrderName(ParadoxSortOrder order);
 

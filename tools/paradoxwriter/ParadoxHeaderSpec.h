@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParadoxFieldDef.h"
+#include "ParadoxHeaderLayout.h"
 #include "ParadoxWriterOptions.h"
 
 #include <QByteArray>
@@ -11,11 +12,11 @@ namespace tfx::paradox {
 // File types at 0x04 of the files we write.
 enum class ParadoxFileType : quint8
 {
-    KeyedTable = 0,
-    PrimaryIndex = 1,
-    UnkeyedTable = 2,
-    SecondaryTree = 7, // .YGn
-    SecondaryData = 8, // .XGn, maintained
+    KeyedTable = fileTypeCode::keyedTable,
+    PrimaryIndex = fileTypeCode::primaryIndex,
+    UnkeyedTable = fileTypeCode::unkeyedTable,
+    SecondaryTree = fileTypeCode::namedTree,       // .YGn
+    SecondaryData = fileTypeCode::maintainedNamed, // .XGn, maintained
 };
 
 // Everything that goes into the header of one file of a table family.

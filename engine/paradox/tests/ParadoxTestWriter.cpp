@@ -3,6 +3,7 @@
 #include "ParadoxCipher.h"
 #include "ParadoxCodePages.h"
 #include "ParadoxFieldEncoder.h"
+#include "ParadoxHeaderLayout.h"
 #include "ParadoxTextCodec.h"
 
 #include <QDir>
@@ -14,16 +15,16 @@ namespace tfx::paradox::test {
 
 namespace {
 
-void put16(QByteArray& b, int at, int v)
+namespace at = headerOffset;
+
+void put16(QByteArray& b, int offset, int v)
 {
-    b[at] = char(v & 0xFF);
-    b[at + 1] = char((v >> 8) & 0xFF);
+    putHeaderU16(reinterpret_cast<uchar*>(b.data()) + offset, quint32(v));
 }
 
-void put32(QByteArray& b, int at, quint32 v)
+void put32(QByteArray& b, int offset, quint32 v)
 {
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = char((v >> (8 * i)) & 0xFF);
+    putHeaderU32(reinterpret_cast<uchar*>(b.data()) + offset, v);
 }
 
 int sizeByteOf(const TestField& f)
@@ -49,8 +50,8 @@ QByteArray buildHeader(const TestTable& t, const QList<TestField>& fields, int f
 {
     const int n = int(fields.size());
     const bool longHeader = t.version >= 5;
-    const int base = longHeader ? 0x78 : 0x58;
-    const int nameBuffer = t.version >= 0x0C ? 261 : 79;
+    const int base = descriptorsOffset(longHeader);
+    const int nameBuffer = tableNameBufferSize(t.version);
     const TextCodec codec = codecOf(t);
 
     QByteArray var; // from the descriptors on
@@ -71,47 +72,45 @@ QByteArray buildHeader(const TestTable& t, const QList<TestField>& fields, int f
             var += num;
         }
         var += t.sortOrderName + '\0';
-        if (fileType == 6 || fileType == 8)
+        if (isNamedIndexData(fileType))
             var += indexName + '\0';
     } else {
         var += QByteArray(6, '\0');
     }
     const int end = base + int(var.size());
-    const int headerSize = ((end + 0x7FF) / 0x800) * 0x800;
+    const int headerSize = ((end + headerUnit - 1) / headerUnit) * headerUnit;
 
     QByteArray h(headerSize, '\0');
     const quint32 key = keyOf(t);
-    put16(h, 0x00, recordSize);
-    put16(h, 0x02, headerSize);
-    h[0x04] = char(fileType);
-    h[0x05] = char(t.blockSizeCode);
-    put32(h, 0x06, quint32(records));
-    put16(h, 0x0A, blocks);
-    put16(h, 0x0C, blocks);
-    put16(h, 0x0E, blocks ? 1 : 0);
-    put16(h, 0x10, blocks);
-    h[0x15] = char(indexFieldNumber);
-    put16(h, 0x21, n);
-    put16(h, 0x23, keyFields);
-    put32(h, 0x25, longHeader ? (key ? 0xFF00FF00 : 0) : key);
-    h[0x29] = char(t.sortOrderCode);
-    h[0x2D] = char(t.changeCount1);
-    h[0x2E] = char(t.changeCount2);
-    h[0x39] = char(t.version);
-    put16(h, 0x3A, blocks);
-    if (!key) {
-        h[0x3E] = char(0x1F);
-        h[0x3F] = char(0x0F);
-    }
-    put16(h, 0x51, end);
-    h[0x55] = char(indexFlags);
+    put16(h, at::recordSize, recordSize);
+    put16(h, at::headerSize, headerSize);
+    h[at::fileType] = char(fileType);
+    h[at::blockSizeCode] = char(t.blockSizeCode);
+    put32(h, at::numRecords, quint32(records));
+    put16(h, at::usedBlocks, blocks);
+    put16(h, at::fileBlocks, blocks);
+    put16(h, at::firstBlock, blocks ? 1 : 0);
+    put16(h, at::lastBlock, blocks);
+    h[at::indexFieldNumber] = char(indexFieldNumber);
+    put16(h, at::numFields, n);
+    put16(h, at::keyFields, keyFields);
+    put32(h, at::encryption1, longHeader ? (key ? longHeaderKeyMarker : 0) : key);
+    h[at::sortOrder] = char(t.sortOrderCode);
+    h[at::changeCount1] = char(t.changeCount1);
+    h[at::changeCount2] = char(t.changeCount2);
+    h[at::fileVersion] = char(t.version);
+    put16(h, at::maxBlocks, blocks);
+    if (!key)
+        put16(h, at::plainMarker, 0x0F1F);
+    put16(h, at::usedHeaderBytes, end);
+    h[at::indexFlags] = char(indexFlags);
     if (longHeader) {
-        h[0x56] = char(0x20);
-        put16(h, 0x58, 0x0100 + t.version);
-        put16(h, 0x5A, 0x0100 + t.version);
-        put32(h, 0x5C, key);
-        put16(h, 0x64, n + 1);
-        put16(h, 0x6A, t.codePage);
+        put16(h, at::longHeaderFlags, 0x0020);
+        put16(h, at::fileVersionId1, 0x0100 + t.version);
+        put16(h, at::fileVersionId2, 0x0100 + t.version);
+        put32(h, at::encryption2, key);
+        put16(h, at::hiFieldId, n + 1);
+        put16(h, at::codePage, t.codePage);
     }
     std::memcpy(h.data() + base, var.constData(), size_t(var.size()));
     return h;
@@ -199,7 +198,9 @@ void encodeField(uchar* d, const TestField& f, int length, const QVariant& v,
     if (isBlobType(f.type))
         return encodeBlob(d, f, length, v, codec, memo);
     if (!encodeFieldValue(f.type, sizeByteOf(f), v, codec, ValueMatch::Converted, d).ok())
-        throw std::invalid_argument("test table: a value does not fit its field");
+        throw std::invalid_argument(QStringLiteral("test table: %1 does not fit field %2")
+                                        .arg(v.toString(), f.name)
+                                        .toStdString());
 }
 
 } // namespace

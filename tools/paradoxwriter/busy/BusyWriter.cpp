@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "ParadoxBlockChain.h"
 #include "ParadoxFieldCodec.h"
+#include "ParadoxHeaderLayout.h"
 #include "ParadoxMemoryBlocks.h"
 
 #include <QFile>
@@ -14,9 +15,6 @@
 namespace tfx::paradox {
 
 namespace {
-
-constexpr int numRecordsOffset = 0x06;
-constexpr int changeCounterOffset = 0x2D;
 
 int blockRecords(const TableHeader& h, const QByteArray& block)
 {
@@ -151,13 +149,9 @@ void BusyWriter::changeLastBlock(QByteArray& block)
 void BusyWriter::bumpCounters(QByteArray& file, int recordDelta) const
 {
     auto* h = reinterpret_cast<uchar*>(file.data());
-    quint32 records = quint32(h[numRecordsOffset]) | (quint32(h[numRecordsOffset + 1]) << 8) |
-                      (quint32(h[numRecordsOffset + 2]) << 16) |
-                      (quint32(h[numRecordsOffset + 3]) << 24);
-    records = quint32(qint64(records) + recordDelta);
-    for (int i = 0; i < 4; ++i)
-        h[numRecordsOffset + i] = uchar(records >> (8 * i));
-    h[changeCounterOffset] = uchar(h[changeCounterOffset] + 1);
+    uchar* records = h + headerOffset::numRecords;
+    putHeaderU32(records, quint32(qint64(headerU32(records)) + recordDelta));
+    h[headerOffset::changeCount1] = uchar(h[headerOffset::changeCount1] + 1);
 }
 
 void BusyWriter::step()
