@@ -14,7 +14,7 @@ constexpr int headerSize = 0x02;       // u16
 constexpr int fileType = 0x04;         // u8
 constexpr int blockSizeCode = 0x05;    // u8, in KiB
 constexpr int numRecords = 0x06;       // u32
-constexpr int usedBlocks = 0x0A;       // u16
+constexpr int blocksInUse = 0x0A;      // u16
 constexpr int fileBlocks = 0x0C;       // u16
 constexpr int firstBlock = 0x0E;       // u16
 constexpr int lastBlock = 0x10;        // u16
@@ -40,8 +40,8 @@ constexpr int indexFlags = 0x55;       // u8: bit 0 case-insensitive, bit 4 desc
 constexpr int longHeaderFlags = 0x56;  // u16, 0x0020 in a long header
 
 // The long header of data-like files from version 4 on (file version 5 and later).
-constexpr int fileVersionId1 = 0x58;   // u16, 0x0100 + file version
-constexpr int fileVersionId2 = 0x5A;   // u16, the same
+constexpr int versionWord1 = 0x58;     // u16, 0x0100 + file version
+constexpr int versionWord2 = 0x5A;     // u16, the same
 constexpr int encryption2 = 0x5C;      // u32, the password checksum
 constexpr int updateTime = 0x60;       // u32, Unix seconds
 constexpr int hiFieldId = 0x64;        // u16, fields + 1

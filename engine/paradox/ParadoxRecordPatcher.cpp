@@ -11,10 +11,8 @@
 #include "ParadoxTableCache.h"
 #include "ParadoxTableReader.h"
 
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QThread>
-#include <cmath>
 #include <cstring>
 #include <exception>
 

@@ -111,7 +111,7 @@ ParadoxHeaderBuilder::ParadoxHeaderBuilder(const ParadoxHeaderSpec& s)
     putU8(b, at::fileType, quint8(s.fileType));
     putU8(b, at::blockSizeCode, quint32(s.blockSizeKiB));
     putU32(b, at::numRecords, s.numRecords);
-    putU16(b, at::usedBlocks, s.fileBlocks);
+    putU16(b, at::blocksInUse, s.fileBlocks);
     putU16(b, at::fileBlocks, s.fileBlocks);
     putU16(b, at::firstBlock, s.firstBlock);
     putU16(b, at::lastBlock, s.lastBlock);
@@ -136,8 +136,8 @@ ParadoxHeaderBuilder::ParadoxHeaderBuilder(const ParadoxHeaderSpec& s)
         putU16(b, at::longHeaderFlags, 0x0020);
 
     if (longHeader) {
-        putU16(b, at::fileVersionId1, 0x0100 + quint32(version));
-        putU16(b, at::fileVersionId2, 0x0100 + quint32(version));
+        putU16(b, at::versionWord1, 0x0100 + quint32(version));
+        putU16(b, at::versionWord2, 0x0100 + quint32(version));
         putU32(b, at::encryption2, s.passwordChecksum);
         putU32(b, at::updateTime, s.updateTime);
         putU16(b, at::hiFieldId, quint32(n + 1));

@@ -87,7 +87,7 @@ QByteArray buildHeader(const TestTable& t, const QList<TestField>& fields, int f
     h[at::fileType] = char(fileType);
     h[at::blockSizeCode] = char(t.blockSizeCode);
     put32(h, at::numRecords, quint32(records));
-    put16(h, at::usedBlocks, blocks);
+    put16(h, at::blocksInUse, blocks);
     put16(h, at::fileBlocks, blocks);
     put16(h, at::firstBlock, blocks ? 1 : 0);
     put16(h, at::lastBlock, blocks);
@@ -106,8 +106,8 @@ QByteArray buildHeader(const TestTable& t, const QList<TestField>& fields, int f
     h[at::indexFlags] = char(indexFlags);
     if (longHeader) {
         put16(h, at::longHeaderFlags, 0x0020);
-        put16(h, at::fileVersionId1, 0x0100 + t.version);
-        put16(h, at::fileVersionId2, 0x0100 + t.version);
+        put16(h, at::versionWord1, 0x0100 + t.version);
+        put16(h, at::versionWord2, 0x0100 + t.version);
         put32(h, at::encryption2, key);
         put16(h, at::hiFieldId, n + 1);
         put16(h, at::codePage, t.codePage);
