@@ -5,9 +5,9 @@
 #include "Exception.h"
 #include "ParadoxTableWriter.h"
 #include "Query.h"
+#include "ServerLogins.h"
 #include "Session.h"
 #include "Table.h"
-#include "ServerLogins.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

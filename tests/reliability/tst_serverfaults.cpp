@@ -7,10 +7,10 @@
 #include "Application.h"
 #include "DataSet.h"
 #include "LookupScreen.h"
+#include "PrivateServers.h"
 #include "ProductGrid.h"
 #include "PsqlScript.h"
 #include "Session.h"
-#include "PrivateServers.h"
 #include "UTarifex.h"
 #include "UiTestSupport.h"
 

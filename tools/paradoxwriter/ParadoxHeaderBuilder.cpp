@@ -63,7 +63,7 @@ QByteArray ParadoxHeaderBuilder::sortOrderName(ParadoxSortOrder order)
     return {};
 }
 
-ParadoxHeaderBuilder::ParadoxHeaderBuilder(const ParadoxHeaderSpec& s)
+ParadoxHeaderBuilder::ParadoxHeaderBuilder(const ParadoxHeaderPlan& s)
 {
     const int version = int(s.version);
     const bool dataLike = isDataLike(int(s.fileType));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParadoxHeaderSpec.h"
+#include "ParadoxHeaderPlan.h"
 
 namespace tfx::paradox {
 
@@ -11,7 +11,7 @@ namespace tfx::paradox {
 class ParadoxHeaderBuilder
 {
 public:
-    explicit ParadoxHeaderBuilder(const ParadoxHeaderSpec& spec);
+    explicit ParadoxHeaderBuilder(const ParadoxHeaderPlan& plan);
 
     QByteArray bytes() const { return m_bytes; }
     int headerSize() const { return int(m_bytes.size()); }

@@ -63,9 +63,9 @@ void openForWriting(QSaveFile& file)
             QStringLiteral("Cannot create %1: %2").arg(file.fileName(), file.errorString()));
 }
 
-void writeHeader(QSaveFile& file, const ParadoxHeaderSpec& spec)
+void writeHeader(QSaveFile& file, const ParadoxHeaderPlan& plan)
 {
-    const QByteArray header = ParadoxHeaderBuilder(spec).bytes();
+    const QByteArray header = ParadoxHeaderBuilder(plan).bytes();
     if (file.write(header) != header.size())
         throw Exception(
             QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString()));
@@ -250,36 +250,36 @@ QString ParadoxTableWriter::writeData(const QString& path, const QString& header
 {
     const auto& defs = m_encoder.fields();
     const quint32 key = passwordChecksum(m_options.password);
-    ParadoxHeaderSpec spec;
-    spec.fileType = m_keyFields > 0 ? ParadoxFileType::KeyedTable : ParadoxFileType::UnkeyedTable;
-    spec.version = m_options.version;
-    spec.sortOrder = m_options.sortOrder;
-    spec.codePage = m_options.codePage;
-    spec.compact = m_options.compactHeaders;
-    spec.recordSize = m_encoder.recordSize();
-    spec.blockSizeKiB = m_options.blockSizeKiB;
-    spec.numRecords = quint32(m_rows);
-    spec.fileBlocks = quint16(records.blocks.size());
-    spec.firstBlock = records.blocks.isEmpty() ? 0 : 1;
-    spec.lastBlock = quint16(records.blocks.size());
-    spec.keyFields = m_keyFields;
-    spec.fields = defs;
+    ParadoxHeaderPlan plan;
+    plan.fileType = m_keyFields > 0 ? ParadoxFileType::KeyedTable : ParadoxFileType::UnkeyedTable;
+    plan.version = m_options.version;
+    plan.sortOrder = m_options.sortOrder;
+    plan.codePage = m_options.codePage;
+    plan.compact = m_options.compactHeaders;
+    plan.recordSize = m_encoder.recordSize();
+    plan.blockSizeKiB = m_options.blockSizeKiB;
+    plan.numRecords = quint32(m_rows);
+    plan.fileBlocks = quint16(records.blocks.size());
+    plan.firstBlock = records.blocks.isEmpty() ? 0 : 1;
+    plan.lastBlock = quint16(records.blocks.size());
+    plan.keyFields = m_keyFields;
+    plan.fields = defs;
     for (int i = 0; i < defs.size(); ++i) {
-        spec.fieldNames.append(m_encoder.encodedName(i));
-        spec.fieldNumbers.append(quint16(i + 1));
+        plan.fieldNames.append(m_encoder.encodedName(i));
+        plan.fieldNumbers.append(quint16(i + 1));
     }
-    spec.tableName = latin1Name(headerName);
-    spec.passwordChecksum = key;
-    spec.autoInc = m_autoInc;
+    plan.tableName = latin1Name(headerName);
+    plan.passwordChecksum = key;
+    plan.autoInc = m_autoInc;
     const QDateTime when =
         m_options.updateTime.isValid() ? m_options.updateTime : QDateTime::currentDateTime();
-    spec.updateTime = quint32(when.toSecsSinceEpoch());
-    spec.changeCount = 1;
-    spec.familyStamp = familyStamp;
+    plan.updateTime = quint32(when.toSecsSinceEpoch());
+    plan.changeCount = 1;
+    plan.familyStamp = familyStamp;
 
     QSaveFile file(path);
     openForWriting(file);
-    writeHeader(file, spec);
+    writeHeader(file, plan);
     ParadoxBlockChainWriter(m_options.blockSizeKiB * 1024, m_encoder.recordSize(), key)
         .write(file, reinterpret_cast<const uchar*>(records.bytes.constData()), records.blocks,
                m_options.cutLastBlock);
@@ -301,27 +301,27 @@ QString ParadoxTableWriter::writePrimaryIndex(const QString& path, const QString
                           records.blocks[b]);
     tree.build();
 
-    ParadoxHeaderSpec spec;
-    spec.fileType = ParadoxFileType::PrimaryIndex;
-    spec.version = m_options.version;
-    spec.sortOrder = m_options.sortOrder;
-    spec.codePage = m_options.codePage;
-    spec.compact = m_options.compactHeaders;
-    spec.recordSize = tree.recordSize();
-    spec.blockSizeKiB = m_options.indexBlockSizeKiB;
-    spec.numRecords = tree.entryCount();
-    spec.fileBlocks = quint16(tree.blockCount());
-    spec.firstBlock = tree.blockCount() ? 1 : 0;
-    spec.lastBlock = quint16(tree.blockCount());
-    spec.indexRoot = tree.blockCount() ? 1 : 0;
-    spec.indexLevels = quint8(tree.levels());
-    spec.fields = m_encoder.fields().mid(0, m_keyFields);
-    spec.tableName = latin1Name(headerName);
-    spec.passwordChecksum = indexKey();
+    ParadoxHeaderPlan plan;
+    plan.fileType = ParadoxFileType::PrimaryIndex;
+    plan.version = m_options.version;
+    plan.sortOrder = m_options.sortOrder;
+    plan.codePage = m_options.codePage;
+    plan.compact = m_options.compactHeaders;
+    plan.recordSize = tree.recordSize();
+    plan.blockSizeKiB = m_options.indexBlockSizeKiB;
+    plan.numRecords = tree.entryCount();
+    plan.fileBlocks = quint16(tree.blockCount());
+    plan.firstBlock = tree.blockCount() ? 1 : 0;
+    plan.lastBlock = quint16(tree.blockCount());
+    plan.indexRoot = tree.blockCount() ? 1 : 0;
+    plan.indexLevels = quint8(tree.levels());
+    plan.fields = m_encoder.fields().mid(0, m_keyFields);
+    plan.tableName = latin1Name(headerName);
+    plan.passwordChecksum = indexKey();
 
     QSaveFile file(path);
     openForWriting(file);
-    writeHeader(file, spec);
+    writeHeader(file, plan);
     ParadoxBlockChainWriter(indexBlockSize, tree.recordSize(), indexKey())
         .write(file, reinterpret_cast<const uchar*>(tree.records().constData()),
                tree.recordsPerBlock());
@@ -417,7 +417,7 @@ QStringList ParadoxTableWriter::writeSecondaryIndex(const QString& basePath,
                             .arg(index.name)
                             .arg(maxIndexedBlocks));
 
-    ParadoxHeaderSpec x;
+    ParadoxHeaderPlan x;
     x.fileType = ParadoxFileType::SecondaryData;
     x.version = m_options.version;
     x.sortOrder = m_options.sortOrder;
@@ -460,7 +460,7 @@ QStringList ParadoxTableWriter::writeSecondaryIndex(const QString& basePath,
         tree.addLeafEntry(xr + qsizetype(b) * xWriter.recordsPerBlock() * xSize, b + 1, xBlocks[b]);
     tree.build();
 
-    ParadoxHeaderSpec y;
+    ParadoxHeaderPlan y;
     y.fileType = ParadoxFileType::SecondaryTree;
     y.version = m_options.version;
     y.sortOrder = m_options.sortOrder;

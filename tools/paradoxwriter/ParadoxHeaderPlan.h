@@ -20,7 +20,7 @@ enum class ParadoxFileType : quint8
 };
 
 // Everything that goes into the header of one file of a table family.
-struct ParadoxHeaderSpec
+struct ParadoxHeaderPlan
 {
     ParadoxFileType fileType = ParadoxFileType::UnkeyedTable;
     ParadoxFileVersion version = ParadoxFileVersion::Paradox7;
