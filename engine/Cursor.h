@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FieldType.h"
+#include "HeldRows.h"
 
 #include <QList>
 #include <QString>
@@ -35,6 +36,10 @@ public:
     // the same kept rows gives the same non-zero token, so a reader still holding one such
     // cursor may keep what it built from them. 0 for rows read afresh.
     virtual quintptr keptRows() const { return 0; }
+
+    // The whole result held in memory, to be read in place for as long as this cursor lives;
+    // nullptr when rows are only fetched one by one.
+    virtual const HeldRows* heldRows() const { return nullptr; }
 };
 
 } // namespace tfx

@@ -60,6 +60,17 @@ std::unique_ptr<Cursor> ParadoxConnection::query(const QString& sql)
         m_pendingError = nullptr;
         m_structureChanged = -1;
         QList<Column> columns = ResultSet::columnsOf(statement, m_enableBcd);
+        std::shared_ptr<const ResultSet> maintained;
+        try {
+            maintained = maintainedResult(sql, columns);
+        } catch (...) {
+            sqlite3_finalize(statement);
+            throw;
+        }
+        if (maintained) {
+            sqlite3_finalize(statement);
+            return std::make_unique<ResultCursor>(std::move(maintained));
+        }
         const bool readOnly = sqlite3_stmt_readonly(statement) != 0;
         // A query whose columns all come from tables is stepped as its rows are fetched: the
         // first screen of a large result shows at once. The type of an expression column
@@ -278,6 +289,46 @@ std::shared_ptr<const ResultSet> ParadoxConnection::keptResult(const QString& sq
     }
     it->lastUse = ++m_useCounter;
     return it->rows;
+}
+
+std::shared_ptr<const ResultSet> ParadoxConnection::maintainedResult(const QString& sql,
+                                                                     const QList<Column>& columns)
+{
+    constexpr size_t groupedSumLimit = 4;
+    if (columns.size() != 2)
+        return nullptr;
+    auto it = m_groupedSums.find(sql);
+    if (it == m_groupedSums.end()) {
+        const auto statement = GroupedSumStatement::parse(sql);
+        if (!statement)
+            return nullptr;
+        if (m_groupedSums.size() >= groupedSumLimit)
+            m_groupedSums.clear();
+        // SQLite adds real values one after another up to 3.42, with compensation after.
+        const bool sequential = sqlite3_libversion_number() < 3043000;
+        it = m_groupedSums.emplace(sql, std::make_unique<GroupedSum>(*statement, sequential)).first;
+    }
+    GroupedSum& sum = *it->second;
+    const QString path = tablePath(sum.statement().table);
+    const auto data = m_tables.table(path);
+    // The key column as SQLite declared the table: a table restructured since goes through
+    // SQLite, which declares it again.
+    const int keyColumn = sum.statement().keyFirst ? 0 : 1;
+    bool declaredAsRead = false;
+    for (const FieldInfo& f : data->header.fields) {
+        if (f.name.compare(sum.statement().keyField, Qt::CaseInsensitive) == 0) {
+            const Column now =
+                columnForDeclaredType(f.name, declaredType(f).toLatin1(), m_enableBcd);
+            declaredAsRead =
+                now.type == columns[keyColumn].type && now.size == columns[keyColumn].size;
+        }
+    }
+    if (!declaredAsRead)
+        return nullptr;
+    auto rows = sum.resultFor(data, columns);
+    if (rows)
+        keepStreamedResult(sql, rows, {qMakePair(path, FileVersion{data->stamp, data->head})});
+    return rows;
 }
 
 void ParadoxConnection::keepResult(const QString& sql, std::shared_ptr<const ResultSet> rows)

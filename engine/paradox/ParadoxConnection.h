@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Connection.h"
+#include "ParadoxGroupedSum.h"
 #include "ParadoxResultSet.h"
 #include "ParadoxStatementCursor.h"
 #include "ParadoxTableCache.h"
@@ -8,6 +9,7 @@
 #include "PasswordSource.h"
 
 #include <QHash>
+#include <map>
 #include <vector>
 
 struct sqlite3;
@@ -58,6 +60,8 @@ private:
     [[noreturn]] void throwSqlError(const char* message);
     void rethrowPending();
     std::shared_ptr<const ResultSet> keptResult(const QString& sql);
+    std::shared_ptr<const ResultSet> maintainedResult(const QString& sql,
+                                                      const QList<Column>& columns);
     void keepResult(const QString& sql, std::shared_ptr<const ResultSet> rows);
     void forgetResultsReading(const QString& path);
     StatementCursor::Reads tablesReadNow() const;
@@ -78,6 +82,8 @@ private:
     std::exception_ptr m_pendingError;
     int m_structureChanged = -1;
     QHash<QString, KeptResult> m_results;
+    // Grouped sums kept up to date from the changed blocks of their table, by statement text.
+    std::map<QString, std::unique_ptr<GroupedSum>> m_groupedSums;
     quint64 m_useCounter = 0;
     QList<StatementCursor*> m_streams;
 };

@@ -1,5 +1,6 @@
 #include "ParadoxResultSet.h"
 
+#include "ParadoxTextFold.h"
 #include "ParadoxVirtualTable.h"
 
 #include <QDateTime>
@@ -87,6 +88,11 @@ QVariant typedValue(sqlite3_stmt* s, int i, FieldType type)
     }
 }
 
+std::string_view utf8View(const QByteArray& bytes)
+{
+    return std::string_view(bytes.constData(), size_t(bytes.size()));
+}
+
 } // namespace
 
 QList<Column> ResultSet::columnsOf(sqlite3_stmt* statement, bool enableBcd)
@@ -159,6 +165,29 @@ int ResultSet::collect(sqlite3_stmt* statement, bool enableBcd, ResultSet& out)
         }
     }
     return rc;
+}
+
+std::optional<qsizetype> ResultSet::firstRowWith(int column, const QVariant& key) const
+{
+    if (column != sortedTextColumn)
+        return std::nullopt;
+    if (key.typeId() != QMetaType::QString)
+        return -1;
+    const QString text = key.toString();
+    const QByteArray wanted = text.toUtf8();
+    qsizetype low = 0, high = rowCount;
+    while (low < high) {
+        const qsizetype middle = low + (high - low) / 2;
+        const QVariant& v = heldValue(middle, column);
+        if (v.isNull() || compareText(utf8View(v.toString().toUtf8()), utf8View(wanted)) < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low < rowCount && heldValue(low, column).toString() == text &&
+        !heldValue(low, column).isNull())
+        return low;
+    return -1;
 }
 
 void ResultSet::copyRow(qsizetype r, QVariantList& row) const

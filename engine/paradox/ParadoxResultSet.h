@@ -11,11 +11,21 @@ namespace tfx::paradox {
 
 // The rows of a finished statement, kept so that the same query over unchanged tables can be
 // answered again without running it.
-struct ResultSet
+struct ResultSet : HeldRows
 {
     QList<Column> columns;
     std::vector<QVariant> cells; // row by row
     qsizetype rowCount = 0;
+    // A column whose values are distinct texts in the order of the engine's text collation
+    // (NULL first), found by halving; -1 when there is none.
+    int sortedTextColumn = -1;
+
+    qsizetype heldRowCount() const override { return rowCount; }
+    const QVariant& heldValue(qsizetype row, int column) const override
+    {
+        return cells[size_t(row * columns.size() + column)];
+    }
+    std::optional<qsizetype> firstRowWith(int column, const QVariant& key) const override;
 
     // Steps `statement` to its end. Columns taken straight from a table carry the table's
     // types (read back from their declared type); expression columns take theirs from the
@@ -39,6 +49,7 @@ public:
     const QList<Column>& columns() const override { return m_rows->columns; }
     bool next(QVariantList& row) override;
     quintptr keptRows() const override { return quintptr(m_rows.get()); }
+    const HeldRows* heldRows() const override { return m_rows.get(); }
 
 private:
     std::shared_ptr<const ResultSet> m_rows;

@@ -219,16 +219,18 @@ BuiltTable buildTable(const TestTable& t)
         throw std::invalid_argument("test table: a record does not fit in a block");
     const int perBlock = t.recordsPerBlock ? qMin(t.recordsPerBlock, fit) : fit;
     const int rows = int(t.rows.size());
-    const int blocks = (rows + perBlock - 1) / perBlock;
+    const int blocks =
+        t.blockRecords.isEmpty() ? (rows + perBlock - 1) / perBlock : int(t.blockRecords.size());
     QByteArray file = buildHeader(t, t.fields, t.keyFields ? 0 : 2, recordSize, blocks, rows,
                                   t.keyFields, {}, {}, 0, 0);
     const TextCodec codec = codecOf(t);
     const quint32 key = keyOf(t);
     MemoBuilder memo;
+    int first = 0;
     for (int b = 0; b < blocks; ++b) {
         QByteArray block(blockSize, '\0');
-        const int first = b * perBlock;
-        const int count = qMin(perBlock, rows - first);
+        const int count =
+            t.blockRecords.isEmpty() ? qMin(perBlock, rows - first) : qMin(t.blockRecords[b], fit);
         put16(block, 0, b + 1 < blocks ? b + 2 : 0);
         put16(block, 2, b);
         put16(block, 4, (count - 1) * recordSize);
@@ -244,6 +246,7 @@ BuiltTable buildTable(const TestTable& t)
         if (key)
             encryptBlock(reinterpret_cast<uchar*>(block.data()), blockSize, key, quint32(b + 1));
         file += block;
+        first += count;
     }
     return BuiltTable{file, memo.empty() ? QByteArray() : memo.bytes(key)};
 }

@@ -31,6 +31,7 @@ struct TestTable
     int keyFields = 0;
     QByteArray password;     // non-empty: the table is encrypted with its checksum
     int recordsPerBlock = 0; // 0: as many as fit
+    QList<int> blockRecords; // the records of each block in chain order, when not empty
     int changeCount1 = 7;
     int changeCount2 = 140;
 };

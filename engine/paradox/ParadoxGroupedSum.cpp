@@ -1,0 +1,411 @@
+#include "ParadoxGroupedSum.h"
+
+#include "ParadoxTextFold.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace tfx::paradox {
+
+namespace {
+
+// Whole numbers up to this magnitude, and every sum of them that stays within it, are exact in
+// a double: adding them in any order gives the same figure.
+constexpr qint64 exactLimit = qint64(1) << 53;
+
+bool integerKind(PxType type)
+{
+    return type == PxType::Short || type == PxType::Long || type == PxType::AutoInc;
+}
+
+bool realKind(PxType type)
+{
+    return type == PxType::Number || type == PxType::Money || type == PxType::BCD;
+}
+
+int fieldNamed(const TableHeader& header, const QString& name)
+{
+    for (int i = 0; i < header.fields.size(); ++i) {
+        if (header.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// Two versions whose equal record bytes hold equal values.
+bool sameRecordLayout(const TableHeader& a, const TableHeader& b)
+{
+    if (a.recordSize != b.recordSize || a.codePage != b.codePage ||
+        a.fields.size() != b.fields.size())
+        return false;
+    for (int i = 0; i < a.fields.size(); ++i) {
+        const FieldInfo& x = a.fields[i];
+        const FieldInfo& y = b.fields[i];
+        if (x.name != y.name || x.type != y.type || x.sizeByte != y.sizeByte ||
+            x.offset != y.offset || x.length != y.length)
+            return false;
+    }
+    return true;
+}
+
+// The key of a group as it is compared: NULL before every text.
+int compareKeys(bool nullA, std::string_view a, bool nullB, std::string_view b)
+{
+    if (nullA || nullB)
+        return int(nullB) - int(nullA);
+    return compareText(a, b);
+}
+
+} // namespace
+
+GroupedSum::GroupedSum(GroupedSumStatement statement, bool sequentialRealSums)
+    : m_statement(std::move(statement)), m_sequentialRealSums(sequentialRealSums)
+{}
+
+std::optional<GroupedSum::Fields> GroupedSum::fieldsOf(const TableData& table) const
+{
+    const TableHeader& h = table.header;
+    Fields f;
+    f.key = fieldNamed(h, m_statement.keyField);
+    f.value = fieldNamed(h, m_statement.valueField);
+    if (f.key < 0 || f.value < 0 || h.fields[f.key].type != PxType::Alpha)
+        return std::nullopt;
+    const PxType value = h.fields[f.value].type;
+    if (!integerKind(value) && !realKind(value))
+        return std::nullopt;
+    f.integerValues = integerKind(value);
+    if (!m_statement.conditionField.isEmpty()) {
+        f.condition = fieldNamed(h, m_statement.conditionField);
+        if (f.condition < 0)
+            return std::nullopt;
+        const PxType type = h.fields[f.condition].type;
+        if (type != PxType::Alpha && type != PxType::Logical)
+            return std::nullopt;
+    }
+    return f;
+}
+
+std::optional<quint32> GroupedSum::conditionId(const TableData& table) const
+{
+    if (m_fields.condition < 0)
+        return std::nullopt;
+    if (table.header.fields[m_fields.condition].type == PxType::Logical) {
+        // As '=' compares a logical field: only the texts T and F match, as true and false.
+        if (m_statement.conditionValue == QLatin1String("T"))
+            return 1;
+        if (m_statement.conditionValue == QLatin1String("F"))
+            return 0;
+        return std::nullopt;
+    }
+    return table.columns[size_t(m_fields.condition)].values->find(
+        m_statement.conditionValue.toUtf8().toStdString());
+}
+
+bool GroupedSum::meets(const TableData& table, qsizetype row, std::optional<quint32> wanted) const
+{
+    if (m_fields.condition < 0)
+        return true;
+    const ColumnData& c = table.columns[size_t(m_fields.condition)];
+    if (!wanted || c.isNull(size_t(row)))
+        return false;
+    if (table.header.fields[m_fields.condition].type == PxType::Logical)
+        return quint32(c.ints[size_t(row)]) == *wanted;
+    return c.ids[size_t(row)] == *wanted;
+}
+
+// Adds the value of a row that meets the condition, as SQLite's SUM adds it.
+void GroupedSum::add(const TableData& table, qsizetype row, Sum& sum) const
+{
+    ++sum.rows;
+    const ColumnData& c = table.columns[size_t(m_fields.value)];
+    if (c.isNull(size_t(row)))
+        return;
+    ++sum.values;
+    if (m_fields.integerValues) {
+        sum.whole += c.ints[size_t(row)];
+        return;
+    }
+    const double v = c.reals[size_t(row)];
+    sum.real += v;
+    if (!sum.exact)
+        return;
+    const double magnitude = std::fabs(v);
+    if (v != std::trunc(v) || !(magnitude <= double(exactLimit)) ||
+        sum.magnitude + qint64(magnitude) > exactLimit) {
+        sum.exact = false;
+        return;
+    }
+    sum.whole += qint64(v);
+    sum.magnitude += qint64(magnitude);
+}
+
+QVariant GroupedSum::valueOf(const Sum& sum) const
+{
+    if (sum.values == 0)
+        return {};
+    if (m_fields.integerValues)
+        return QVariant::fromValue(sum.whole);
+    return sum.exact ? double(sum.whole) : sum.real;
+}
+
+std::shared_ptr<const ResultSet> GroupedSum::resultFor(std::shared_ptr<const TableData> table,
+                                                       const QList<Column>& columns)
+{
+    if (table == m_table && m_result) {
+        m_lastWork = Work::None;
+        return m_result;
+    }
+    const auto fields = fieldsOf(*table);
+    if (!fields || columns.size() != 2)
+        return nullptr;
+    const bool sameFields =
+        m_table && m_fields.key == fields->key && m_fields.value == fields->value &&
+        m_fields.condition == fields->condition && sameRecordLayout(m_table->header, table->header);
+    const std::shared_ptr<const ResultSet> previous = std::exchange(m_result, nullptr);
+    try {
+        m_fields = *fields;
+        if (sameFields && previous && sumChanges(*table)) {
+            m_lastWork = Work::Changes;
+        } else {
+            sumWhole(*table);
+            m_lastWork = Work::Whole;
+        }
+        m_table = std::move(table);
+        if (!m_sequentialRealSums && std::any_of(m_groups.cbegin(), m_groups.cend(),
+                                                 [](const Group& g) { return !g.sum.exact; }))
+            return nullptr;
+        m_result = resultOf(columns, previous.get());
+    } catch (...) {
+        m_table.reset();
+        m_groups.clear();
+        throw;
+    }
+    return m_result;
+}
+
+void GroupedSum::sumWhole(const TableData& table)
+{
+    const ColumnData& keys = table.columns[size_t(m_fields.key)];
+    const quint32 distinct = keys.values->size();
+    const std::optional<quint32> wanted = conditionId(table);
+    // One sum per distinct key, the last for NULL, added up in the table's order.
+    std::vector<Sum> sums(size_t(distinct) + 1);
+    for (qsizetype r = 0; r < table.rowCount; ++r) {
+        if (meets(table, r, wanted))
+            add(table, r, sums[keys.isNull(size_t(r)) ? distinct : keys.ids[size_t(r)]]);
+    }
+    std::vector<quint32> byRank(distinct);
+    const std::vector<quint32>& rank = table.valueRanks(m_fields.key);
+    for (quint32 id = 0; id < distinct; ++id)
+        byRank[rank[id]] = id;
+    m_groups.clear();
+    m_rowBefore.clear();
+    if (sums[distinct].rows > 0)
+        m_groups.push_back(Group{true, std::string(), sums[distinct]});
+    for (const quint32 id : byRank) {
+        if (sums[id].rows > 0)
+            m_groups.push_back(Group{false, std::string(keys.values->at(id)), sums[id]});
+    }
+    m_rowBefore.assign(m_groups.size(), -1);
+}
+
+// What the rows of the changed blocks bring to and take from one group.
+struct GroupedSum::Change
+{
+    bool null = false;
+    std::string key;
+    Sum added;
+    Sum removed;
+};
+
+bool GroupedSum::sumChanges(const TableData& now)
+{
+    const TableData& before = *m_table;
+    // The blocks of the earlier version by fingerprint, each to be claimed once.
+    struct Kept
+    {
+        std::vector<quint32> blocks;
+        size_t claimed = 0;
+    };
+    std::unordered_map<BlockPrint, Kept, BlockPrintHash> kept;
+    kept.reserve(before.decodedBlocks.size());
+    for (size_t i = 0; i < before.decodedBlocks.size(); ++i)
+        kept[before.decodedBlocks[i].print].blocks.push_back(quint32(i));
+    std::vector<bool> claimed(before.decodedBlocks.size(), false);
+    std::vector<const DecodedBlock*> added;
+    qsizetype changedRows = 0;
+    bool orderKept = true; // the unchanged blocks stand in the same order
+    qint64 lastClaimed = -1;
+    for (const DecodedBlock& b : now.decodedBlocks) {
+        auto it = kept.find(b.print);
+        if (it != kept.end() && it->second.claimed < it->second.blocks.size()) {
+            const quint32 i = it->second.blocks[it->second.claimed++];
+            claimed[i] = true;
+            orderKept = orderKept && qint64(i) > lastClaimed;
+            lastClaimed = i;
+        } else {
+            added.push_back(&b);
+            changedRows += b.count;
+        }
+    }
+    for (size_t i = 0; i < claimed.size(); ++i) {
+        if (!claimed[i])
+            changedRows += before.decodedBlocks[i].count;
+    }
+    // A change of most of the table is summed whole: it costs no more.
+    if (changedRows > std::max<qsizetype>(4096, now.rowCount / 4))
+        return false;
+
+    // What changed, by key.
+    std::unordered_map<std::string, Change> changes;
+    Change nullChange;
+    nullChange.null = true;
+    const auto collect = [&](const TableData& table, const DecodedBlock& block, bool adding) {
+        const ColumnData& keys = table.columns[size_t(m_fields.key)];
+        const std::optional<quint32> wanted = conditionId(table);
+        for (qsizetype r = block.firstRow; r < qsizetype(block.firstRow + block.count); ++r) {
+            if (!meets(table, r, wanted))
+                continue;
+            Change* change = &nullChange;
+            if (!keys.isNull(size_t(r))) {
+                const std::string_view key = keys.text(size_t(r));
+                change = &changes[std::string(key)];
+                if (change->key.empty())
+                    change->key = key;
+            }
+            add(table, r, adding ? change->added : change->removed);
+        }
+    };
+    for (size_t i = 0; i < claimed.size(); ++i) {
+        if (!claimed[i])
+            collect(before, before.decodedBlocks[i], false);
+    }
+    for (const DecodedBlock* b : added)
+        collect(now, *b, true);
+
+    std::vector<Change> sorted;
+    sorted.reserve(changes.size() + 1);
+    if (nullChange.added.rows || nullChange.removed.rows)
+        sorted.push_back(std::move(nullChange));
+    for (auto& [key, change] : changes)
+        sorted.push_back(std::move(change));
+    std::sort(sorted.begin(), sorted.end(), [](const Change& a, const Change& b) {
+        return compareKeys(a.null, a.key, b.null, b.key) < 0;
+    });
+
+    // The groups merged with the changes, in the key's order.
+    std::vector<Group> groups;
+    std::vector<qint32> rowBefore;
+    groups.reserve(m_groups.size() + sorted.size());
+    rowBefore.reserve(m_groups.size() + sorted.size());
+    std::vector<size_t> again; // groups to sum again over their rows
+    size_t g = 0;
+    for (Change& change : sorted) {
+        while (g < m_groups.size() &&
+               compareKeys(m_groups[g].null, m_groups[g].key, change.null, change.key) < 0) {
+            groups.push_back(std::move(m_groups[g]));
+            rowBefore.push_back(qint32(g++));
+        }
+        Group group{change.null, std::move(change.key), Sum()};
+        qint32 from = -1;
+        if (g < m_groups.size() &&
+            compareKeys(m_groups[g].null, m_groups[g].key, group.null, group.key) == 0) {
+            group.sum = m_groups[g].sum;
+            from = qint32(g++);
+        }
+        Sum& s = group.sum;
+        s.rows += change.added.rows - change.removed.rows;
+        s.values += change.added.values - change.removed.values;
+        if (s.rows < 0 || s.values < 0 || s.values > s.rows)
+            return false; // the earlier sums do not hold what the rows held: sum afresh
+        if (s.rows == 0)
+            continue;
+        const bool exact = s.exact && change.added.exact && change.removed.exact;
+        s.whole += change.added.whole - change.removed.whole;
+        s.magnitude += change.added.magnitude - change.removed.magnitude;
+        if (!exact || s.magnitude < 0 || s.magnitude > exactLimit) {
+            s.exact = false;
+            again.push_back(groups.size());
+        }
+        groups.push_back(std::move(group));
+        rowBefore.push_back(from);
+    }
+    while (g < m_groups.size()) {
+        groups.push_back(std::move(m_groups[g]));
+        rowBefore.push_back(qint32(g++));
+    }
+    // A group whose values are not exact is added up in the rows' order: when blocks changed
+    // places, every such group.
+    if (!orderKept) {
+        again.clear();
+        for (size_t i = 0; i < groups.size(); ++i) {
+            if (!groups[i].sum.exact)
+                again.push_back(i);
+        }
+    }
+    if (!again.empty()) {
+        sumAgain(now, groups, again);
+        for (const size_t i : again) {
+            if (groups[i].sum.rows == 0)
+                return false;
+        }
+    }
+    m_groups = std::move(groups);
+    m_rowBefore = std::move(rowBefore);
+    return true;
+}
+
+void GroupedSum::sumAgain(const TableData& table, std::vector<Group>& groups,
+                          const std::vector<size_t>& which)
+{
+    const ColumnData& keys = table.columns[size_t(m_fields.key)];
+    const quint32 distinct = keys.values->size();
+    // Each group to sum again by the id of its key in this version, NULL last.
+    std::vector<qint32> groupOf(size_t(distinct) + 1, -1);
+    for (const size_t i : which) {
+        Group& group = groups[i];
+        group.sum = Sum();
+        if (group.null) {
+            groupOf[distinct] = qint32(i);
+        } else if (const auto id = keys.values->find(group.key)) {
+            groupOf[*id] = qint32(i);
+        }
+    }
+    const std::optional<quint32> wanted = conditionId(table);
+    for (qsizetype r = 0; r < table.rowCount; ++r) {
+        const qint32 i = groupOf[keys.isNull(size_t(r)) ? distinct : keys.ids[size_t(r)]];
+        if (i >= 0 && meets(table, r, wanted))
+            add(table, r, groups[size_t(i)].sum);
+    }
+}
+
+std::shared_ptr<const ResultSet> GroupedSum::resultOf(const QList<Column>& columns,
+                                                      const ResultSet* previous) const
+{
+    auto result = std::make_shared<ResultSet>();
+    result->columns = columns;
+    const int keyColumn = m_statement.keyFirst ? 0 : 1;
+    const int sumColumn = 1 - keyColumn;
+    result->rowCount = qsizetype(m_groups.size());
+    result->cells.resize(m_groups.size() * 2);
+    bool anyValue = false;
+    for (size_t i = 0; i < m_groups.size(); ++i) {
+        const Group& group = m_groups[i];
+        QVariant& key = result->cells[i * 2 + size_t(keyColumn)];
+        const qint32 from = m_rowBefore[i];
+        if (previous && from >= 0)
+            key = previous->cells[size_t(from) * 2 + size_t(keyColumn)];
+        else if (!group.null)
+            key = QString::fromUtf8(group.key.data(), qsizetype(group.key.size()));
+        result->cells[i * 2 + size_t(sumColumn)] = valueOf(group.sum);
+        anyValue = anyValue || group.sum.values > 0;
+    }
+    // As SQLite's results type an expression column: integers when every value is one.
+    result->columns[sumColumn].type =
+        m_fields.integerValues && anyValue ? FieldType::Integer : FieldType::Float;
+    result->sortedTextColumn = keyColumn;
+    return result;
+}
+
+} // namespace tfx::paradox

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "ParadoxGroupedSumStatement.h"
+#include "ParadoxResultSet.h"
+#include "ParadoxTableData.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tfx::paradox {
+
+// The result of a grouped sum over one table (see GroupedSumStatement), worked out as SQLite
+// works it out, figure for figure, and kept with the version of the table it came from. When
+// another program changes the table, only the groups whose rows lie in the changed blocks are
+// summed again: a sale costs the blocks it touched, not the whole table.
+//
+// Sums whose values are whole numbers small enough to add exactly in any order are brought up
+// to date by adding what came and taking away what went; any other group is summed again over
+// its rows in the table's order, as SQLite adds them.
+class GroupedSum
+{
+public:
+    // `sequentialRealSums`: SQLite adds real values one after another in the rows' order (it
+    // has compensated sums from 3.43 on, which the engine does not imitate).
+    GroupedSum(GroupedSumStatement statement, bool sequentialRealSums);
+
+    // The result for `table`, its columns named and typed as `columns` (from the prepared
+    // statement; the sum's type is settled from the values). nullptr when the fields are not of
+    // kinds whose sums are worked out here: the statement then runs through SQLite.
+    std::shared_ptr<const ResultSet> resultFor(std::shared_ptr<const TableData> table,
+                                               const QList<Column>& columns);
+
+    const GroupedSumStatement& statement() const { return m_statement; }
+
+    // How the last result was reached, for benchmarks and tests.
+    enum class Work
+    {
+        None,    // the table was the one the kept result came from
+        Changes, // from the changed blocks
+        Whole,   // the whole table summed
+    };
+    Work lastWork() const { return m_lastWork; }
+
+private:
+    struct Fields
+    {
+        int key = -1;
+        int value = -1;
+        int condition = -1;
+        bool integerValues = false;
+    };
+    struct Sum
+    {
+        qint64 rows = 0;      // rows of the group that meet the condition
+        qint64 values = 0;    // those of them whose value is not NULL
+        bool exact = true;    // every value whole and the magnitudes small: any order gives `whole`
+        qint64 whole = 0;     // the sum, while exact
+        qint64 magnitude = 0; // the sum of the magnitudes, while exact (real values only)
+        double real = 0;      // the values added in the table's order, once not exact
+    };
+    struct Group
+    {
+        bool null = false;
+        std::string key;
+        Sum sum;
+    };
+    struct Change;
+
+    std::optional<Fields> fieldsOf(const TableData& table) const;
+    bool meets(const TableData& table, qsizetype row, std::optional<quint32> conditionId) const;
+    std::optional<quint32> conditionId(const TableData& table) const;
+    void add(const TableData& table, qsizetype row, Sum& sum) const;
+    void sumWhole(const TableData& table);
+    bool sumChanges(const TableData& table);
+    void sumAgain(const TableData& table, std::vector<Group>& groups,
+                  const std::vector<size_t>& which);
+    std::shared_ptr<const ResultSet> resultOf(const QList<Column>& columns,
+                                              const ResultSet* previous) const;
+    QVariant valueOf(const Sum& sum) const;
+
+    GroupedSumStatement m_statement;
+    bool m_sequentialRealSums;
+    std::shared_ptr<const TableData> m_table; // the version the groups were summed from
+    Fields m_fields;
+    std::vector<Group> m_groups;     // in the key's order: NULL first, then by the text collation
+    std::vector<qint32> m_rowBefore; // each group's row in the result before, or -1
+    std::shared_ptr<const ResultSet> m_result;
+    Work m_lastWork = Work::None;
+};
+
+} // namespace tfx::paradox
