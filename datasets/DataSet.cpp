@@ -68,11 +68,8 @@ void DataSet::open()
     }
     std::unique_ptr<Cursor> cursor = openCursor(m_database.connection());
     bindColumns(cursor->columns());
-    if (!takeShelved(*cursor)) {
-        m_rows.reset(int(m_fields.size()));
-        m_cursor = std::move(cursor);
-        m_atEnd = false;
-    }
+    if (!takeShelved(*cursor))
+        holdOrFetch(std::move(cursor));
     m_shelved = {};
     m_state = State::Browse;
     if (!m_closer)
@@ -125,6 +122,48 @@ void DataSet::bindColumns(const QList<Column>& columns)
     }
 }
 
+void DataSet::holdOrFetch(std::unique_ptr<Cursor> cursor)
+{
+    m_rows.reset(int(m_fields.size()));
+    m_cursor = std::move(cursor);
+    m_atEnd = false;
+    m_held = nullptr;
+    const bool columnsOnly =
+        !onCalcFields && std::all_of(m_columnOfField.cbegin(), m_columnOfField.cend(),
+                                     [](int column) { return column >= 0; });
+    if (columnsOnly && m_cursor->heldRows()) {
+        m_held = m_cursor->heldRows();
+        m_atEnd = true;
+    }
+}
+
+// Editing changes the data set's own rows: the held rows are copied in first.
+void DataSet::copyHeldRows()
+{
+    if (!m_held)
+        return;
+    const HeldRows* held = std::exchange(m_held, nullptr);
+    m_rows.reset(int(m_fields.size()));
+    for (qsizetype r = 0; r < held->heldRowCount(); ++r) {
+        QVariant* row = m_rows.append();
+        for (size_t f = 0; f < m_fields.size(); ++f)
+            row[f] = held->heldValue(r, m_columnOfField[int(f)]);
+    }
+    m_active = currentRow();
+}
+
+QVariant* DataSet::currentRow()
+{
+    if (m_current < 0)
+        return nullptr;
+    if (!m_held)
+        return m_rows.row(m_current);
+    m_heldRow.resize(m_fields.size());
+    for (size_t f = 0; f < m_fields.size(); ++f)
+        m_heldRow[f] = m_held->heldValue(m_current, m_columnOfField[int(f)]);
+    return m_heldRow.data();
+}
+
 void DataSet::close()
 {
     if (!active())
@@ -132,6 +171,8 @@ void DataSet::close()
     shelve();
     m_state = State::Inactive;
     m_cursor.reset();
+    m_held = nullptr;
+    m_heldRow.clear();
     m_rows.reset(int(m_fields.size()));
     m_current = -1;
     m_active = nullptr;
@@ -151,6 +192,7 @@ void DataSet::shelve()
     m_shelved.cursor = std::move(m_cursor);
     m_shelved.rows = std::move(m_rows);
     m_shelved.atEnd = m_atEnd;
+    m_shelved.held = m_held;
     m_shelved.locateIndex = std::move(m_locateIndex);
 }
 
@@ -163,6 +205,7 @@ bool DataSet::takeShelved(const Cursor& cursor)
     m_cursor = std::move(m_shelved.cursor);
     m_rows = std::move(m_shelved.rows);
     m_atEnd = m_shelved.atEnd;
+    m_held = m_shelved.held;
     m_locateIndex = std::move(m_shelved.locateIndex);
     return true;
 }
@@ -249,8 +292,18 @@ int DataSet::locateFirst(const QString& keyField, const QVariant& key)
         // Rows are in the data set's order, so the first row of each key gives the same answer
         // as a search from the first row.
         const int field = fieldByName(keyField).index();
-        fetchAll();
-        it = m_locateIndex.insert(keyField.toUpper(), FirstRowIndex(m_rows, field));
+        if (m_held) {
+            const int column = m_columnOfField[field];
+            if (const auto row = m_held->firstRowWith(column, key))
+                return int(*row);
+            it = m_locateIndex.insert(
+                keyField.toUpper(), FirstRowIndex(fetchedCount(), [&](int row) -> const QVariant& {
+                    return m_held->heldValue(row, column);
+                }));
+        } else {
+            fetchAll();
+            it = m_locateIndex.insert(keyField.toUpper(), FirstRowIndex(m_rows, field));
+        }
     }
     return it->find(key);
 }
@@ -275,6 +328,8 @@ QVariant DataSet::rowValue(int row, int field) const
 {
     if (row < 0 || row >= fetchedCount() || field < 0 || field >= int(m_fields.size()))
         return QVariant();
+    if (m_held)
+        return m_held->heldValue(row, m_columnOfField[field]);
     return m_rows.row(row)[field];
 }
 
@@ -305,6 +360,7 @@ void DataSet::edit()
         fail(QStringLiteral("Cannot modify a read-only dataset"));
     if (m_current < 0)
         fail(QStringLiteral("Cannot modify an empty dataset"));
+    copyHeldRows();
     const QVariant* row = currentRow();
     m_editOriginal = QVariantList(row, row + m_rows.width());
     m_state = State::Edit;

@@ -53,7 +53,7 @@ public:
     State state() const { return m_state; }
 
     // Fetching.
-    int fetchedCount() const { return m_rows.count(); }
+    int fetchedCount() const { return m_held ? int(m_held->heldRowCount()) : m_rows.count(); }
     bool allFetched() const { return !m_cursor || m_atEnd; }
     void fetchMore(int count);
     void fetchAll();
@@ -62,7 +62,7 @@ public:
     // The current row: -1 when the data set is closed or empty.
     int recNo() const { return m_current; }
     void setRecNo(int row);
-    bool isEmpty() const { return m_rows.count() == 0; }
+    bool isEmpty() const { return fetchedCount() == 0; }
     void first() { setRecNo(0); }
     void next() { setRecNo(m_current + 1); }
 
@@ -99,7 +99,9 @@ private:
     void bindColumns(const QList<Column>& columns);
     void fetchRow(QVariantList& cursorRow);
     QVariant lookupValue(const FieldDef& def);
-    QVariant* currentRow() { return m_current >= 0 ? m_rows.row(m_current) : nullptr; }
+    QVariant* currentRow();
+    void holdOrFetch(std::unique_ptr<Cursor> cursor);
+    void copyHeldRows();
     void shelve();
     bool takeShelved(const Cursor& cursor);
 
@@ -112,6 +114,10 @@ private:
     QList<Column> m_columns;
     QList<int> m_columnOfField; // -1 for lookup and calculated fields
     RowBuffer m_rows;
+    // The cursor's rows read in place, when the engine holds them whole and every field is a
+    // column of them: a hundred thousand stock rows need no copy and no index of our own.
+    const HeldRows* m_held = nullptr;
+    std::vector<QVariant> m_heldRow; // the current row's values, for field access
     int m_current = -1;
     QVariant* m_active = nullptr; // row that field access reads and writes
     QVariantList m_editOriginal;
@@ -127,6 +133,7 @@ private:
         std::unique_ptr<Cursor> cursor; // holding it keeps its token unique
         RowBuffer rows;
         bool atEnd = false;
+        const HeldRows* held = nullptr;
         QHash<QString, FirstRowIndex> locateIndex;
     };
     Shelved m_shelved;

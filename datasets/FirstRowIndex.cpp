@@ -5,11 +5,15 @@
 namespace tfx {
 
 FirstRowIndex::FirstRowIndex(const RowBuffer& rows, int field)
+    : FirstRowIndex(rows.count(), [&](int row) -> const QVariant& { return rows.row(row)[field]; })
+{}
+
+FirstRowIndex::FirstRowIndex(int count, const std::function<const QVariant&(int row)>& valueAt)
 {
-    m_texts.reserve(rows.count());
+    m_texts.reserve(count);
     // From the last row up, so that the first row of a value is the one that stays.
-    for (int r = rows.count() - 1; r >= 0; --r) {
-        const QVariant& value = rows.row(r)[field];
+    for (int r = count - 1; r >= 0; --r) {
+        const QVariant& value = valueAt(r);
         if (value.isNull())
             continue;
         if (value.typeId() == QMetaType::QString)

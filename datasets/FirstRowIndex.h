@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QVariant>
+#include <functional>
 
 namespace tfx {
 
@@ -14,6 +15,8 @@ class FirstRowIndex
 {
 public:
     FirstRowIndex(const RowBuffer& rows, int field);
+    // Over `count` rows whose values of the field `valueAt` gives.
+    FirstRowIndex(int count, const std::function<const QVariant&(int row)>& valueAt);
 
     // The first row whose value equals `key`, or -1 (always for a null key).
     int find(const QVariant& key) const;
