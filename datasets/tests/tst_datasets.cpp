@@ -139,6 +139,8 @@ private slots:
 
     void lookupAndCalculatedOnEveryFetchedRow();
     void lookupOfAClosedSource();
+    void lookupInHeldRows_data();
+    void lookupInHeldRows();
     void reopeningShowsWhatChanged_data();
     void reopeningShowsWhatChanged();
 
@@ -601,6 +603,56 @@ void TestDataSets::lookupOfAClosedSource()
     products.open();
     QVERIFY(balances.active());
     QCOMPARE(products.rowValue(1, 2), QVariant(5.0));
+}
+
+void TestDataSets::lookupInHeldRows_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<double>("balanceOf2");
+    QTest::newRow("grouped sums, in key order")
+        << "SELECT Produto, SUM(Saldo) Saldo FROM Saldos GROUP BY Produto" << 104.0;
+    QTest::newRow("rows kept from the opening before")
+        << "SELECT Produto, Saldo FROM Saldos ORDER BY Ordem" << 5.0;
+}
+
+// Rows the engine holds whole are read and looked up in place: the same first row, the same
+// exact match (letter case and type), and an edit works on a copy of its own.
+void TestDataSets::lookupInHeldRows()
+{
+    QFETCH(QString, sql);
+    QFETCH(double, balanceOf2);
+    auto database = paradox();
+    Query balances(QStringLiteral("QSaldos"), *database);
+    balances.sql() << sql;
+    for (int round = 0; round < 2; ++round) {
+        balances.open();
+        const auto balanceOf = [&](const QVariant& key) {
+            const int row = balances.locateFirst(QStringLiteral("Produto"), key);
+            return row < 0 ? QVariant() : balances.rowValue(row, 1);
+        };
+        QCOMPARE(balanceOf(code(2)), QVariant(balanceOf2));
+        QCOMPARE(balanceOf(code(200)), QVariant(300.0));
+        QCOMPARE(balanceOf(QStringLiteral("p0003")), QVariant(7.0));
+        QVERIFY(balanceOf(code(3)).isNull());
+        QVERIFY(balanceOf(QStringLiteral("p0002")).isNull());
+        QVERIFY(balanceOf(QStringLiteral("P000")).isNull());
+        QVERIFY(balanceOf(2).isNull());
+        QVERIFY(balanceOf(QVariant()).isNull());
+        QCOMPARE(balances.fetchedCount(), ProductCount / 2 + 1 + (balanceOf2 == 5.0));
+        balances.close();
+    }
+    if (sql.contains(QLatin1String("GROUP BY")))
+        return; // read-only
+    balances.open();
+    balances.setRecNo(1);
+    const QVariant before = balances.rowValue(1, 1);
+    balances.edit();
+    balances.fieldByName(QStringLiteral("Saldo")).setAsFloat(-1);
+    QCOMPARE(balances.fieldByName(QStringLiteral("Saldo")).asFloat(), -1.0);
+    QCOMPARE(balances.rowValue(1, 1), QVariant(-1.0));
+    balances.cancel();
+    QCOMPARE(balances.rowValue(1, 1), before);
+    QCOMPARE(balances.fieldByName(QStringLiteral("Saldo")).asFloat(), before.toDouble());
 }
 
 void TestDataSets::reopeningShowsWhatChanged_data()
