@@ -16,6 +16,8 @@ struct Column
     QString name;
     FieldType type = FieldType::Unknown;
     int size = 0;
+
+    bool operator==(const Column&) const = default;
 };
 
 // The rows of an opened query or table, fetched one at a time so that the first rows are ready

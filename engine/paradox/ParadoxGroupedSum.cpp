@@ -4,14 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <unordered_map>
 
 namespace tfx::paradox {
 
 namespace {
 
-// Whole numbers up to this magnitude, and every sum of them that stays within it, are exact in
-// a double: adding them in any order gives the same figure.
+// Values that are whole multiples of 1/1024 (whole units, half metres of fabric), scaled by
+// 1024, are whole numbers; while the sum of their magnitudes stays within 2^53, every partial
+// sum is exact in a double, so adding them in any order gives the same figure.
+constexpr double exactScale = 1024;
 constexpr qint64 exactLimit = qint64(1) << 53;
 
 bool integerKind(PxType type)
@@ -130,13 +133,14 @@ void GroupedSum::add(const TableData& table, qsizetype row, Sum& sum) const
     sum.real += v;
     if (!sum.exact)
         return;
-    const double magnitude = std::fabs(v);
-    if (v != std::trunc(v) || !(magnitude <= double(exactLimit)) ||
+    const double scaled = v * exactScale; // exact: a power of two
+    const double magnitude = std::fabs(scaled);
+    if (scaled != std::trunc(scaled) || !(magnitude <= double(exactLimit)) ||
         sum.magnitude + qint64(magnitude) > exactLimit) {
         sum.exact = false;
         return;
     }
-    sum.whole += qint64(v);
+    sum.whole += qint64(scaled);
     sum.magnitude += qint64(magnitude);
 }
 
@@ -146,7 +150,7 @@ QVariant GroupedSum::valueOf(const Sum& sum) const
         return {};
     if (m_fields.integerValues)
         return QVariant::fromValue(sum.whole);
-    return sum.exact ? double(sum.whole) : sum.real;
+    return sum.exact ? double(sum.whole) / exactScale : sum.real;
 }
 
 std::shared_ptr<const ResultSet> GroupedSum::resultFor(std::shared_ptr<const TableData> table,
@@ -208,6 +212,8 @@ void GroupedSum::sumWhole(const TableData& table)
             m_groups.push_back(Group{false, std::string(keys.values->at(id)), sums[id]});
     }
     m_rowBefore.assign(m_groups.size(), -1);
+    m_changed.clear();
+    m_changedOnly = false;
 }
 
 // What the rows of the changed blocks bring to and take from one group.
@@ -222,27 +228,31 @@ struct GroupedSum::Change
 bool GroupedSum::sumChanges(const TableData& now)
 {
     const TableData& before = *m_table;
-    // The blocks of the earlier version by fingerprint, each to be claimed once.
-    struct Kept
-    {
-        std::vector<quint32> blocks;
-        size_t claimed = 0;
-    };
-    std::unordered_map<BlockPrint, Kept, BlockPrintHash> kept;
-    kept.reserve(before.decodedBlocks.size());
-    for (size_t i = 0; i < before.decodedBlocks.size(); ++i)
-        kept[before.decodedBlocks[i].print].blocks.push_back(quint32(i));
-    std::vector<bool> claimed(before.decodedBlocks.size(), false);
+    // The blocks of the earlier version by fingerprint, each to be claimed once, in chain order
+    // among blocks of equal records.
+    const size_t count = before.decodedBlocks.size();
+    std::unordered_map<BlockPrint, qint32, BlockPrintHash> firstKept;
+    firstKept.reserve(count);
+    std::vector<qint32> nextKept(count, -1);
+    for (size_t i = count; i-- > 0;) {
+        auto [it, added] = firstKept.try_emplace(before.decodedBlocks[i].print, qint32(i));
+        if (!added) {
+            nextKept[i] = it->second;
+            it->second = qint32(i);
+        }
+    }
+    std::vector<bool> claimed(count, false);
     std::vector<const DecodedBlock*> added;
     qsizetype changedRows = 0;
     bool orderKept = true; // the unchanged blocks stand in the same order
     qint64 lastClaimed = -1;
     for (const DecodedBlock& b : now.decodedBlocks) {
-        auto it = kept.find(b.print);
-        if (it != kept.end() && it->second.claimed < it->second.blocks.size()) {
-            const quint32 i = it->second.blocks[it->second.claimed++];
-            claimed[i] = true;
-            orderKept = orderKept && qint64(i) > lastClaimed;
+        auto it = firstKept.find(b.print);
+        if (it != firstKept.end() && it->second >= 0) {
+            const qint32 i = it->second;
+            it->second = nextKept[size_t(i)];
+            claimed[size_t(i)] = true;
+            orderKept = orderKept && i > lastClaimed;
             lastClaimed = i;
         } else {
             added.push_back(&b);
@@ -294,54 +304,89 @@ bool GroupedSum::sumChanges(const TableData& now)
         return compareKeys(a.null, a.key, b.null, b.key) < 0;
     });
 
-    // The groups merged with the changes, in the key's order.
+    // Where each change falls among the groups.
+    const auto precedes = [](const Group& g, const Change& c) {
+        return compareKeys(g.null, g.key, c.null, c.key) < 0;
+    };
+    std::vector<size_t> at(sorted.size());
+    bool groupsStay = true; // no group comes or goes
+    for (size_t i = 0, from = 0; i < sorted.size(); ++i) {
+        const Change& c = sorted[i];
+        at[i] = size_t(
+            std::lower_bound(m_groups.begin() + qsizetype(from), m_groups.end(), c, precedes) -
+            m_groups.begin());
+        from = at[i];
+        const bool found = at[i] < m_groups.size() && !precedes(m_groups[at[i]], c) &&
+                           m_groups[at[i]].null == c.null && m_groups[at[i]].key == c.key;
+        groupsStay =
+            groupsStay && found && m_groups[at[i]].sum.rows + c.added.rows - c.removed.rows > 0;
+    }
+    std::vector<size_t> again;   // groups to sum again over their rows
+    std::vector<size_t> changed; // groups whose sums may have changed
     std::vector<Group> groups;
     std::vector<qint32> rowBefore;
-    groups.reserve(m_groups.size() + sorted.size());
-    rowBefore.reserve(m_groups.size() + sorted.size());
-    std::vector<size_t> again; // groups to sum again over their rows
-    size_t g = 0;
-    for (Change& change : sorted) {
-        while (g < m_groups.size() &&
-               compareKeys(m_groups[g].null, m_groups[g].key, change.null, change.key) < 0) {
-            groups.push_back(std::move(m_groups[g]));
-            rowBefore.push_back(qint32(g++));
+    if (groupsStay) {
+        // The common case, a sale of a product that had movements: sums change in place.
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            Sum& s = m_groups[at[i]].sum;
+            const Change& c = sorted[i];
+            // Most rows of a changed block are the same rows again: an exact sum they leave
+            // as it was is not touched.
+            if (s.exact && c.added.exact && c.removed.exact && c.added.rows == c.removed.rows &&
+                c.added.values == c.removed.values && c.added.whole == c.removed.whole &&
+                c.added.magnitude == c.removed.magnitude)
+                continue;
+            if (!apply(c, s))
+                return false;
+            if (!s.exact)
+                again.push_back(at[i]);
+            changed.push_back(at[i]);
         }
-        Group group{change.null, std::move(change.key), Sum()};
-        qint32 from = -1;
-        if (g < m_groups.size() &&
-            compareKeys(m_groups[g].null, m_groups[g].key, group.null, group.key) == 0) {
-            group.sum = m_groups[g].sum;
-            from = qint32(g++);
+        groups = std::move(m_groups);
+        rowBefore.resize(groups.size());
+        std::iota(rowBefore.begin(), rowBefore.end(), 0);
+    } else {
+        // The groups merged with the changes, in the key's order.
+        groups.reserve(m_groups.size() + sorted.size());
+        rowBefore.reserve(m_groups.size() + sorted.size());
+        size_t g = 0;
+        const auto keep = [&](size_t until) {
+            for (; g < until; ++g) {
+                groups.push_back(std::move(m_groups[g]));
+                rowBefore.push_back(qint32(g));
+            }
+        };
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            keep(at[i]);
+            Change& change = sorted[i];
+            Group group{change.null, std::move(change.key), Sum()};
+            qint32 from = -1;
+            if (g < m_groups.size() && m_groups[g].null == group.null &&
+                m_groups[g].key == group.key) {
+                group.sum = m_groups[g].sum;
+                from = qint32(g++);
+            }
+            if (!apply(change, group.sum))
+                return false;
+            if (group.sum.rows == 0)
+                continue;
+            if (!group.sum.exact)
+                again.push_back(groups.size());
+            changed.push_back(groups.size());
+            groups.push_back(std::move(group));
+            rowBefore.push_back(from);
         }
-        Sum& s = group.sum;
-        s.rows += change.added.rows - change.removed.rows;
-        s.values += change.added.values - change.removed.values;
-        if (s.rows < 0 || s.values < 0 || s.values > s.rows)
-            return false; // the earlier sums do not hold what the rows held: sum afresh
-        if (s.rows == 0)
-            continue;
-        const bool exact = s.exact && change.added.exact && change.removed.exact;
-        s.whole += change.added.whole - change.removed.whole;
-        s.magnitude += change.added.magnitude - change.removed.magnitude;
-        if (!exact || s.magnitude < 0 || s.magnitude > exactLimit) {
-            s.exact = false;
-            again.push_back(groups.size());
-        }
-        groups.push_back(std::move(group));
-        rowBefore.push_back(from);
-    }
-    while (g < m_groups.size()) {
-        groups.push_back(std::move(m_groups[g]));
-        rowBefore.push_back(qint32(g++));
+        keep(m_groups.size());
     }
     // A group whose values are not exact is added up in the rows' order: when blocks changed
     // places, every such group.
     if (!orderKept) {
         again.clear();
         for (size_t i = 0; i < groups.size(); ++i) {
-            if (!groups[i].sum.exact)
+            if (!groups[i].sum.exact) {
                 again.push_back(i);
+                changed.push_back(i);
+            }
         }
     }
     if (!again.empty()) {
@@ -353,6 +398,25 @@ bool GroupedSum::sumChanges(const TableData& now)
     }
     m_groups = std::move(groups);
     m_rowBefore = std::move(rowBefore);
+    m_changed = std::move(changed);
+    m_changedOnly = groupsStay;
+    return true;
+}
+
+// Brings a group's sum up to date with what its changed rows brought and took away; false when
+// the sum did not hold what was taken away.
+bool GroupedSum::apply(const Change& change, Sum& s) const
+{
+    s.rows += change.added.rows - change.removed.rows;
+    s.values += change.added.values - change.removed.values;
+    if (s.rows < 0 || s.values < 0 || s.values > s.rows)
+        return false;
+    const bool exact = s.exact && change.added.exact && change.removed.exact;
+    s.whole += change.added.whole - change.removed.whole;
+    s.magnitude += change.added.magnitude - change.removed.magnitude;
+    // Summed again over its rows by the caller.
+    if (!exact || s.magnitude < 0 || s.magnitude > exactLimit)
+        s.exact = false;
     return true;
 }
 
@@ -387,24 +451,46 @@ std::shared_ptr<const ResultSet> GroupedSum::resultOf(const QList<Column>& colum
     result->columns = columns;
     const int keyColumn = m_statement.keyFirst ? 0 : 1;
     const int sumColumn = 1 - keyColumn;
-    result->rowCount = qsizetype(m_groups.size());
-    result->cells.resize(m_groups.size() * 2);
     bool anyValue = false;
+    for (const Group& group : m_groups)
+        anyValue = anyValue || group.sum.values > 0;
+    // As SQLite's results type an expression column: integers when every value is one.
+    const FieldType sumType =
+        m_fields.integerValues && anyValue ? FieldType::Integer : FieldType::Float;
+    result->columns[sumColumn].type = sumType;
+    result->sortedTextColumn = keyColumn;
+
+    const bool sameRows = previous && previous->rowCount == qsizetype(m_groups.size()) &&
+                          previous->columns == result->columns &&
+                          previous->sortedTextColumn == keyColumn;
+    if (sameRows && m_changedOnly) {
+        // The groups stand where they stood: the chunks of the rows whose sums changed are
+        // copied, the others shared.
+        result->rowCount = previous->rowCount;
+        result->chunks = previous->chunks;
+        std::vector<bool> copied(result->chunks.size(), false);
+        for (const size_t i : m_changed) {
+            const size_t chunk = i / size_t(ResultSet::rowsPerChunk);
+            if (!copied[chunk]) {
+                result->chunks[chunk] = std::make_shared<ResultSet::Chunk>(*result->chunks[chunk]);
+                copied[chunk] = true;
+            }
+            result->cell(qsizetype(i), sumColumn) = valueOf(m_groups[i].sum);
+        }
+        return result;
+    }
     for (size_t i = 0; i < m_groups.size(); ++i) {
         const Group& group = m_groups[i];
-        QVariant& key = result->cells[i * 2 + size_t(keyColumn)];
+        result->appendEmptyRow();
+        const qsizetype row = result->rowCount - 1;
         const qint32 from = m_rowBefore[i];
         if (previous && from >= 0)
-            key = previous->cells[size_t(from) * 2 + size_t(keyColumn)];
+            result->cell(row, keyColumn) = previous->cell(from, keyColumn);
         else if (!group.null)
-            key = QString::fromUtf8(group.key.data(), qsizetype(group.key.size()));
-        result->cells[i * 2 + size_t(sumColumn)] = valueOf(group.sum);
-        anyValue = anyValue || group.sum.values > 0;
+            result->cell(row, keyColumn) =
+                QString::fromUtf8(group.key.data(), qsizetype(group.key.size()));
+        result->cell(row, sumColumn) = valueOf(group.sum);
     }
-    // As SQLite's results type an expression column: integers when every value is one.
-    result->columns[sumColumn].type =
-        m_fields.integerValues && anyValue ? FieldType::Integer : FieldType::Float;
-    result->sortedTextColumn = keyColumn;
     return result;
 }
 

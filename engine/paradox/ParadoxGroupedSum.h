@@ -15,7 +15,7 @@ namespace tfx::paradox {
 // another program changes the table, only the groups whose rows lie in the changed blocks are
 // summed again: a sale costs the blocks it touched, not the whole table.
 //
-// Sums whose values are whole numbers small enough to add exactly in any order are brought up
+// Sums whose values are multiples of 1/1024 small enough to add exactly in any order are brought up
 // to date by adding what came and taking away what went; any other group is summed again over
 // its rows in the table's order, as SQLite adds them.
 class GroupedSum
@@ -56,7 +56,7 @@ private:
         qint64 values = 0;    // those of them whose value is not NULL
         bool exact = true;    // every value whole and the magnitudes small: any order gives `whole`
         qint64 whole = 0;     // the sum, while exact
-        qint64 magnitude = 0; // the sum of the magnitudes, while exact (real values only)
+        qint64 magnitude = 0; // the sum of the scaled magnitudes, while exact (real values)
         double real = 0;      // the values added in the table's order, once not exact
     };
     struct Group
@@ -71,6 +71,7 @@ private:
     bool meets(const TableData& table, qsizetype row, std::optional<quint32> conditionId) const;
     std::optional<quint32> conditionId(const TableData& table) const;
     void add(const TableData& table, qsizetype row, Sum& sum) const;
+    bool apply(const Change& change, Sum& sum) const;
     void sumWhole(const TableData& table);
     bool sumChanges(const TableData& table);
     void sumAgain(const TableData& table, std::vector<Group>& groups,
@@ -85,6 +86,8 @@ private:
     Fields m_fields;
     std::vector<Group> m_groups;     // in the key's order: NULL first, then by the text collation
     std::vector<qint32> m_rowBefore; // each group's row in the result before, or -1
+    std::vector<size_t> m_changed;   // the groups whose sums may differ from the result before
+    bool m_changedOnly = false;      // and no group came or went
     std::shared_ptr<const ResultSet> m_result;
     Work m_lastWork = Work::None;
 };

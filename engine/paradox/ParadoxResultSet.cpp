@@ -107,11 +107,22 @@ QList<Column> ResultSet::columnsOf(sqlite3_stmt* statement, bool enableBcd)
     return columns;
 }
 
+void ResultSet::appendEmptyRow()
+{
+    const size_t width = size_t(columns.size());
+    if (rowCount % rowsPerChunk == 0) {
+        chunks.push_back(std::make_shared<Chunk>());
+        chunks.back()->reserve(size_t(rowsPerChunk) * width);
+    }
+    chunks.back()->resize(chunks.back()->size() + width);
+    ++rowCount;
+}
+
 void ResultSet::appendRow(sqlite3_stmt* statement)
 {
+    appendEmptyRow();
     for (int i = 0; i < columns.size(); ++i)
-        cells.push_back(typedValue(statement, i, columns[i].type));
-    ++rowCount;
+        cell(rowCount - 1, i) = typedValue(statement, i, columns[i].type);
 }
 
 int ResultSet::collect(sqlite3_stmt* statement, bool enableBcd, ResultSet& out)
@@ -128,7 +139,7 @@ int ResultSet::collect(sqlite3_stmt* statement, bool enableBcd, ResultSet& out)
             continue;
         bool anyDouble = false, anyInteger = false, anyText = false, anyBytes = false;
         for (qsizetype r = 0; r < out.rowCount; ++r) {
-            const QVariant& v = out.cells[size_t(r * n + i)];
+            const QVariant& v = out.cell(r, i);
             switch (v.typeId()) {
             case QMetaType::Double:
                 anyDouble = true;
@@ -155,7 +166,7 @@ int ResultSet::collect(sqlite3_stmt* statement, bool enableBcd, ResultSet& out)
         else
             c.type = FieldType::Float;
         for (qsizetype r = 0; r < out.rowCount; ++r) {
-            QVariant& v = out.cells[size_t(r * n + i)];
+            QVariant& v = out.cell(r, i);
             if (v.isNull())
                 continue;
             if (c.type == FieldType::Float)
@@ -195,7 +206,7 @@ void ResultSet::copyRow(qsizetype r, QVariantList& row) const
     const qsizetype n = columns.size();
     row.resize(n);
     for (qsizetype i = 0; i < n; ++i)
-        row[i] = cells[size_t(r * n + i)];
+        row[i] = cell(r, i);
 }
 
 bool ResultCursor::next(QVariantList& row)

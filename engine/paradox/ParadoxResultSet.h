@@ -14,8 +14,12 @@ namespace tfx::paradox {
 struct ResultSet : HeldRows
 {
     QList<Column> columns;
-    std::vector<QVariant> cells; // row by row
     qsizetype rowCount = 0;
+    // The values row by row, in chunks of rows: a result worked out from another one shares
+    // the chunks whose rows it did not change.
+    static constexpr qsizetype rowsPerChunk = 2048;
+    using Chunk = std::vector<QVariant>;
+    std::vector<std::shared_ptr<Chunk>> chunks;
     // A column whose values are distinct texts in the order of the engine's text collation
     // (NULL first), found by halving; -1 when there is none.
     int sortedTextColumn = -1;
@@ -23,8 +27,20 @@ struct ResultSet : HeldRows
     qsizetype heldRowCount() const override { return rowCount; }
     const QVariant& heldValue(qsizetype row, int column) const override
     {
-        return cells[size_t(row * columns.size() + column)];
+        return cell(row, column);
     }
+    const QVariant& cell(qsizetype row, int column) const
+    {
+        return (*chunks[size_t(row / rowsPerChunk)])[size_t((row % rowsPerChunk) * columns.size() +
+                                                            column)];
+    }
+    QVariant& cell(qsizetype row, int column)
+    {
+        return (*chunks[size_t(row / rowsPerChunk)])[size_t((row % rowsPerChunk) * columns.size() +
+                                                            column)];
+    }
+    // A row of NULLs at the end, in a chunk of this result's own.
+    void appendEmptyRow();
     std::optional<qsizetype> firstRowWith(int column, const QVariant& key) const override;
 
     // Steps `statement` to its end. Columns taken straight from a table carry the table's
