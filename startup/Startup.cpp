@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "ErrorText.h"
 #include "Exception.h"
+#include "MemoryReuse.h"
 #include "Session.h"
 
 #include <QFileInfo>
@@ -40,6 +41,7 @@ void showFatalError(std::exception_ptr error)
 
 int runTarifex(int& argc, char** argv, const MainWindowFactory& buildMainWindow)
 {
+    keepFreedMemoryForReuse();
     // The layout is in pixels at 96 dpi, whatever the screen.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     Application app(argc, argv);

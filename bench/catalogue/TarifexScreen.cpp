@@ -1,6 +1,7 @@
 #include "TarifexScreen.h"
 
 #include "FirstScreen.h"
+#include "MemoryReuse.h"
 #include "SampleSettings.h"
 #include "Session.h"
 
@@ -10,6 +11,7 @@ TarifexScreen::TarifexScreen(const QString& folder)
     : m_settings(samples::brazilian()), m_catalogue(Session::defaultSession()),
       m_model(m_catalogue.qProdutos(), m_settings)
 {
+    keepFreedMemoryForReuse(); // as the program does at start-up
     Database& database = m_catalogue.database1();
     database.params() = {QStringLiteral("PATH=") + folder, QStringLiteral("DEFAULT DRIVER=PARADOX"),
                          QStringLiteral("ENABLE BCD=FALSE")};
