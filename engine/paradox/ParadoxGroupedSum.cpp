@@ -89,59 +89,77 @@ std::optional<GroupedSum::Fields> GroupedSum::fieldsOf(const TableData& table) c
     return f;
 }
 
-std::optional<quint32> GroupedSum::conditionId(const TableData& table) const
+// Whether a row meets the WHERE of the statement, as the engine's '=' decides it.
+struct GroupedSum::Condition
 {
-    if (m_fields.condition < 0)
-        return std::nullopt;
-    if (table.header.fields[m_fields.condition].type == PxType::Logical) {
-        // As '=' compares a logical field: only the texts T and F match, as true and false.
-        if (m_statement.conditionValue == QLatin1String("T"))
-            return 1;
-        if (m_statement.conditionValue == QLatin1String("F"))
-            return 0;
-        return std::nullopt;
-    }
-    return table.columns[size_t(m_fields.condition)].values->find(
-        m_statement.conditionValue.toUtf8().toStdString());
-}
+    const ColumnData* column = nullptr; // nullptr: no WHERE
+    bool logical = false;
+    std::optional<quint32> wanted; // the value's id, or the truth of a logical field
 
-bool GroupedSum::meets(const TableData& table, qsizetype row, std::optional<quint32> wanted) const
+    bool operator()(size_t row) const
+    {
+        if (!column)
+            return true;
+        if (!wanted || column->isNull(row))
+            return false;
+        return logical ? quint32(column->ints[row]) == *wanted : column->ids[row] == *wanted;
+    }
+};
+
+GroupedSum::Condition GroupedSum::conditionIn(const TableData& table) const
 {
+    Condition c;
     if (m_fields.condition < 0)
-        return true;
-    const ColumnData& c = table.columns[size_t(m_fields.condition)];
-    if (!wanted || c.isNull(size_t(row)))
-        return false;
-    if (table.header.fields[m_fields.condition].type == PxType::Logical)
-        return quint32(c.ints[size_t(row)]) == *wanted;
-    return c.ids[size_t(row)] == *wanted;
+        return c;
+    c.column = &table.columns[size_t(m_fields.condition)];
+    c.logical = table.header.fields[m_fields.condition].type == PxType::Logical;
+    if (c.logical) {
+        // Only the texts T and F match a logical field, as true and false.
+        if (m_statement.conditionValue == QLatin1String("T"))
+            c.wanted = 1;
+        else if (m_statement.conditionValue == QLatin1String("F"))
+            c.wanted = 0;
+    } else {
+        c.wanted = c.column->values->find(m_statement.conditionValue.toUtf8().toStdString());
+    }
+    return c;
 }
 
 // Adds the value of a row that meets the condition, as SQLite's SUM adds it.
-void GroupedSum::add(const TableData& table, qsizetype row, Sum& sum) const
+struct GroupedSum::Adder
 {
-    ++sum.rows;
-    const ColumnData& c = table.columns[size_t(m_fields.value)];
-    if (c.isNull(size_t(row)))
-        return;
-    ++sum.values;
-    if (m_fields.integerValues) {
-        sum.whole += c.ints[size_t(row)];
-        return;
+    const ColumnData& values;
+    bool integers;
+
+    void operator()(size_t row, Sum& sum) const
+    {
+        ++sum.rows;
+        if (values.isNull(row))
+            return;
+        ++sum.values;
+        if (integers) {
+            sum.whole += values.ints[row];
+            return;
+        }
+        const double v = values.reals[row];
+        sum.real += v;
+        if (!sum.exact)
+            return;
+        const double scaled = v * exactScale; // exact: a power of two
+        const double magnitude = std::fabs(scaled);
+        if (scaled != std::trunc(scaled) || !(magnitude <= double(exactLimit)) ||
+            sum.magnitude + qint64(magnitude) > exactLimit) {
+            sum.exact = false;
+            return;
+        }
+        sum.whole += qint64(scaled);
+        sum.magnitude += qint64(magnitude);
     }
-    const double v = c.reals[size_t(row)];
-    sum.real += v;
-    if (!sum.exact)
-        return;
-    const double scaled = v * exactScale; // exact: a power of two
-    const double magnitude = std::fabs(scaled);
-    if (scaled != std::trunc(scaled) || !(magnitude <= double(exactLimit)) ||
-        sum.magnitude + qint64(magnitude) > exactLimit) {
-        sum.exact = false;
-        return;
-    }
-    sum.whole += qint64(scaled);
-    sum.magnitude += qint64(magnitude);
+};
+
+GroupedSum::Adder GroupedSum::adderFor(const TableData& table) const
+{
+    return Adder{table.columns[size_t(m_fields.value)], m_fields.integerValues};
 }
 
 QVariant GroupedSum::valueOf(const Sum& sum) const
@@ -192,12 +210,21 @@ void GroupedSum::sumWhole(const TableData& table)
 {
     const ColumnData& keys = table.columns[size_t(m_fields.key)];
     const quint32 distinct = keys.values->size();
-    const std::optional<quint32> wanted = conditionId(table);
-    // One sum per distinct key, the last for NULL, added up in the table's order.
+    const Condition meets = conditionIn(table);
+    const Adder add = adderFor(table);
+    // One sum per distinct key, the last for NULL, added up in the table's order. Keys lie
+    // scattered over the rows: the sum of a row a little ahead is fetched into the cache while
+    // this one is added.
+    const auto sumOf = [&](qsizetype r) {
+        return keys.isNull(size_t(r)) ? distinct : keys.ids[size_t(r)];
+    };
+    constexpr qsizetype ahead = 16;
     std::vector<Sum> sums(size_t(distinct) + 1);
     for (qsizetype r = 0; r < table.rowCount; ++r) {
-        if (meets(table, r, wanted))
-            add(table, r, sums[keys.isNull(size_t(r)) ? distinct : keys.ids[size_t(r)]]);
+        if (r + ahead < table.rowCount)
+            __builtin_prefetch(&sums[sumOf(r + ahead)], 1);
+        if (meets(size_t(r)))
+            add(size_t(r), sums[sumOf(r)]);
     }
     std::vector<quint32> byRank(distinct);
     const std::vector<quint32>& rank = table.valueRanks(m_fields.key);
@@ -205,11 +232,16 @@ void GroupedSum::sumWhole(const TableData& table)
         byRank[rank[id]] = id;
     m_groups.clear();
     m_rowBefore.clear();
+    m_groups.reserve(size_t(
+        std::count_if(sums.cbegin(), sums.cend(), [](const Sum& sum) { return sum.rows > 0; })));
     if (sums[distinct].rows > 0)
         m_groups.push_back(Group{true, std::string(), sums[distinct]});
-    for (const quint32 id : byRank) {
-        if (sums[id].rows > 0)
-            m_groups.push_back(Group{false, std::string(keys.values->at(id)), sums[id]});
+    for (size_t i = 0; i < byRank.size(); ++i) {
+        if (i + ahead < byRank.size())
+            __builtin_prefetch(&sums[byRank[i + ahead]]);
+        const Sum& sum = sums[byRank[i]];
+        if (sum.rows > 0)
+            m_groups.push_back(Group{false, std::string(keys.values->at(byRank[i])), sum});
     }
     m_rowBefore.assign(m_groups.size(), -1);
     m_changed.clear();
@@ -273,9 +305,10 @@ bool GroupedSum::sumChanges(const TableData& now)
     nullChange.null = true;
     const auto collect = [&](const TableData& table, const DecodedBlock& block, bool adding) {
         const ColumnData& keys = table.columns[size_t(m_fields.key)];
-        const std::optional<quint32> wanted = conditionId(table);
+        const Condition meets = conditionIn(table);
+        const Adder add = adderFor(table);
         for (qsizetype r = block.firstRow; r < qsizetype(block.firstRow + block.count); ++r) {
-            if (!meets(table, r, wanted))
+            if (!meets(size_t(r)))
                 continue;
             Change* change = &nullChange;
             if (!keys.isNull(size_t(r))) {
@@ -284,7 +317,7 @@ bool GroupedSum::sumChanges(const TableData& now)
                 if (change->key.empty())
                     change->key = key;
             }
-            add(table, r, adding ? change->added : change->removed);
+            add(size_t(r), adding ? change->added : change->removed);
         }
     };
     for (size_t i = 0; i < claimed.size(); ++i) {
@@ -436,11 +469,12 @@ void GroupedSum::sumAgain(const TableData& table, std::vector<Group>& groups,
             groupOf[*id] = qint32(i);
         }
     }
-    const std::optional<quint32> wanted = conditionId(table);
+    const Condition meets = conditionIn(table);
+    const Adder add = adderFor(table);
     for (qsizetype r = 0; r < table.rowCount; ++r) {
         const qint32 i = groupOf[keys.isNull(size_t(r)) ? distinct : keys.ids[size_t(r)]];
-        if (i >= 0 && meets(table, r, wanted))
-            add(table, r, groups[size_t(i)].sum);
+        if (i >= 0 && meets(size_t(r)))
+            add(size_t(r), groups[size_t(i)].sum);
     }
 }
 

@@ -68,9 +68,10 @@ private:
     struct Change;
 
     std::optional<Fields> fieldsOf(const TableData& table) const;
-    bool meets(const TableData& table, qsizetype row, std::optional<quint32> conditionId) const;
-    std::optional<quint32> conditionId(const TableData& table) const;
-    void add(const TableData& table, qsizetype row, Sum& sum) const;
+    struct Condition;
+    struct Adder;
+    Condition conditionIn(const TableData& table) const;
+    Adder adderFor(const TableData& table) const;
     bool apply(const Change& change, Sum& sum) const;
     void sumWhole(const TableData& table);
     bool sumChanges(const TableData& table);
