@@ -1,5 +1,6 @@
 #include "OpenPictureDialog.h"
 
+#include "FileTypeFilterModel.h"
 #include "PictureFormat.h"
 #include "PicturePreviewPane.h"
 
@@ -11,11 +12,12 @@
 namespace tfx {
 
 OpenPictureDialog::OpenPictureDialog(QWidget* parent)
-    : QFileDialog(parent), m_preview(new PicturePreviewPane)
+    : QFileDialog(parent), m_files(new FileTypeFilterModel(this)), m_preview(new PicturePreviewPane)
 {
     setOption(QFileDialog::DontUseNativeDialog);
     setAcceptMode(QFileDialog::AcceptOpen);
     setFileMode(QFileDialog::AnyFile);
+    setProxyModel(m_files);
     setNameFilters(fileTypeFilters());
 
     m_preview->setObjectName(QStringLiteral("previewPane"));
@@ -55,10 +57,13 @@ QStringList OpenPictureDialog::patternsOf(const QString& filter)
 
 void OpenPictureDialog::applyPatterns(const QString& filter)
 {
-    // The file dialog splits a filter's patterns at blanks; ours are separated by semicolons,
-    // so its file list gets them one by one.
-    if (auto* model = findChild<QFileSystemModel*>())
-        model->setNameFilters(patternsOf(filter));
+    // The file dialog splits a filter's patterns at blanks and has its file system model match
+    // them; ours are separated by semicolons. So the model lists every file and the filter model
+    // matches our patterns. The dialog has set the model's patterns by the time it tells which
+    // filter was selected.
+    if (auto* model = qobject_cast<QFileSystemModel*>(m_files->sourceModel()))
+        model->setNameFilters({});
+    m_files->setPatterns(patternsOf(filter));
 }
 
 void OpenPictureDialog::done(int result)

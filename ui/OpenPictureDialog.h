@@ -4,6 +4,7 @@
 
 namespace tfx {
 
+class FileTypeFilterModel;
 class PicturePreviewPane;
 
 // The open-picture dialog: seven file types, "All" first and selected, then each known
@@ -34,6 +35,7 @@ private:
     void applyPatterns(const QString& filter);
     void closeCompletionList();
 
+    FileTypeFilterModel* m_files;
     PicturePreviewPane* m_preview;
 };
 

@@ -8,6 +8,7 @@
 #include "PictureView.h"
 #include "UiTestSupport.h"
 
+#include <QAbstractProxyModel>
 #include <QComboBox>
 #include <QFileSystemModel>
 #include <QLabel>
@@ -69,6 +70,7 @@ private slots:
     void fileTypes();
     void filesListedByFileType_data();
     void filesListedByFileType();
+    void fileListOrder();
     void previewPane_data();
     void previewPane();
     void previewWindow();
@@ -79,11 +81,16 @@ private slots:
 private:
     // The names the file list shows once the folder has been read, sorted.
     static QStringList listedNames(OpenPictureDialog& dialog);
+    // The names of the (detailed) file list, in its order.
+    static QStringList shownNames(OpenPictureDialog& dialog);
     // Clicks a file of the dialog's folder in its (detailed) file list.
     void clickFile(OpenPictureDialog& dialog, const QString& name);
 
     QTemporaryDir m_temp;
     QString m_folder;
+    // The names the file list shows for "All" once the folder has been read and sorted.
+    const QStringList m_shownNames = {"pasta", "a.jpg", "B.JPG", "c.jpeg",    "d.bmp",
+                                      "e.ico", "f.emf", "g.wmf", "texto.jpg", "vazio.jpg"};
     QString m_startFolder;
     ErrorBoxRecorder m_boxes;
 };
@@ -133,12 +140,23 @@ QStringList TestOpenPictureDialog::listedNames(OpenPictureDialog& dialog)
     return names;
 }
 
+QStringList TestOpenPictureDialog::shownNames(OpenPictureDialog& dialog)
+{
+    auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    QStringList names;
+    for (int row = 0; row < files->model()->rowCount(files->rootIndex()); ++row)
+        names << files->model()->index(row, 0, files->rootIndex()).data().toString();
+    return names;
+}
+
 void TestOpenPictureDialog::clickFile(OpenPictureDialog& dialog, const QString& name)
 {
     auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
-    auto* model = qobject_cast<QFileSystemModel*>(files->model());
+    // The list shows the file system model through the dialog's filter model.
+    auto* shown = qobject_cast<QAbstractProxyModel*>(files->model());
+    auto* model = shown ? qobject_cast<QFileSystemModel*>(shown->sourceModel()) : nullptr;
     QVERIFY(files->isVisible() && model);
-    const QModelIndex index = model->index(dialog.directory().filePath(name));
+    const QModelIndex index = shown->mapFromSource(model->index(dialog.directory().filePath(name)));
     QTRY_VERIFY(index.isValid() && files->visualRect(index).isValid());
     QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualRect(index).center());
 }
@@ -192,6 +210,17 @@ void TestOpenPictureDialog::filesListedByFileType()
         QTest::keyClick(types, Qt::Key_Down);
     QCOMPARE(types->currentIndex(), fileType);
     QTRY_COMPARE(listedNames(dialog), listed);
+}
+
+// Folders first, then the files in natural order whatever their case: the file system model's
+// order, which the file list keeps through the file type filter.
+void TestOpenPictureDialog::fileListOrder()
+{
+    OpenPictureDialog dialog;
+    dialog.setDirectory(m_folder);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTRY_COMPARE(shownNames(dialog), m_shownNames);
 }
 
 void TestOpenPictureDialog::previewPane_data()
