@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QFileSystemModel>
 #include <QGridLayout>
-#include <QListView>
+#include <QLineEdit>
 
 namespace tfx {
 
@@ -24,12 +24,25 @@ OpenPictureDialog::OpenPictureDialog(QWidget* parent)
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(m_preview, 0, grid->columnCount(), grid->rowCount(), 1);
 
-    // The preview follows the selection, whether clicked, reached by keys or typed.
-    if (auto* files = findChild<QListView*>(QStringLiteral("listView")))
-        connect(files->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                [this] { m_preview->showFile(selectedFiles().value(0)); });
+    // The preview follows the current file, whether clicked or reached by keys, and the file
+    // whose name is typed, which the dialog selects without making it current.
+    connect(this, &QFileDialog::currentChanged, this, &OpenPictureDialog::preview);
+    if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        connect(name, &QLineEdit::textChanged, this, [this] { preview(selectedFiles().value(0)); });
+    else
+        qWarning("OpenPictureDialog: no file name box, typed names are not previewed");
     connect(this, &QFileDialog::filterSelected, this, &OpenPictureDialog::applyPatterns);
     applyPatterns(selectedNameFilter());
+}
+
+// Clicking a file both makes it current and puts its name in the file name box: one picture
+// load is enough.
+void OpenPictureDialog::preview(const QString& path)
+{
+    if (path == m_previewed)
+        return;
+    m_previewed = path;
+    m_preview->showFile(path);
 }
 
 QStringList OpenPictureDialog::fileTypeFilters()

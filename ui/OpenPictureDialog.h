@@ -32,11 +32,13 @@ public:
     void done(int result) override;
 
 private:
+    void preview(const QString& path);
     void applyPatterns(const QString& filter);
     void closeCompletionList();
 
     FileTypeFilterModel* m_files;
     PicturePreviewPane* m_preview;
+    QString m_previewed;
 };
 
 } // namespace tfx

@@ -73,6 +73,9 @@ private slots:
     void fileListOrder();
     void previewPane_data();
     void previewPane();
+    void previewFollowsKeys();
+    void previewFollowsTypedNames_data();
+    void previewFollowsTypedNames();
     void previewWindow();
     void chosenFile_data();
     void chosenFile();
@@ -285,6 +288,58 @@ void TestOpenPictureDialog::previewPane()
     QVERIFY(qAbs((drawn.top() - area.top()) - (area.bottom() - drawn.bottom())) <= 1);
     QVERIFY(qAbs(double(drawn.width()) / drawn.height() -
                  double(picture.width()) / picture.height()) < 0.05);
+}
+
+void TestOpenPictureDialog::previewFollowsKeys()
+{
+    OpenPictureDialog dialog;
+    dialog.setDirectory(m_folder);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTRY_COMPARE(shownNames(dialog), m_shownNames);
+    auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* label = dialog.previewPane()->findChild<QLabel*>(QStringLiteral("pictureLabel"));
+    files->setFocus();
+    QTest::keyClick(files, Qt::Key_Home); // the folder
+    QTest::keyClick(files, Qt::Key_Down); // a.jpg
+    QTRY_COMPARE(label->text(), QStringLiteral(" (400x300)"));
+    QTest::keyClick(files, Qt::Key_Up);
+    QTRY_COMPARE(label->text(), QStringLiteral("Picture:"));
+}
+
+void TestOpenPictureDialog::previewFollowsTypedNames_data()
+{
+    QTest::addColumn<QString>("typed"); // a leading '/' stands for the dialog's folder
+    QTest::addColumn<int>("erased");    // characters erased afterwards
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("name of a picture") << "d.bmp" << 0 << " (40x20)";
+    QTest::newRow("full path of a picture") << "/e.ico" << 0 << " (16x16)";
+    QTest::newRow("picture's name, then one letter erased") << "d.bmp" << 1 << "Picture:";
+}
+
+void TestOpenPictureDialog::previewFollowsTypedNames()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, erased);
+    QFETCH(QString, caption);
+    if (typed.startsWith(QLatin1Char('/')))
+        typed.prepend(m_folder);
+    OpenPictureDialog dialog;
+    dialog.setDirectory(m_folder);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTRY_COMPARE(shownNames(dialog), m_shownNames);
+    auto* label = dialog.previewPane()->findChild<QLabel*>(QStringLiteral("pictureLabel"));
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    name->setFocus();
+    QTest::keyClicks(name, typed);
+    if (erased > 0) {
+        QTRY_VERIFY(label->text() != QStringLiteral("Picture:"));
+        for (int i = 0; i < erased; ++i)
+            QTest::keyClick(name, Qt::Key_Backspace);
+    }
+    QTRY_COMPARE(label->text(), caption);
 }
 
 void TestOpenPictureDialog::previewWindow()
