@@ -32,6 +32,7 @@ public:
     void done(int result) override;
 
 private:
+    void addPreviewPane();
     void preview(const QString& path);
     void applyPatterns(const QString& filter);
     void closeCompletionList();

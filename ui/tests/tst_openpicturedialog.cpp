@@ -76,6 +76,7 @@ private slots:
     void previewFollowsKeys();
     void previewFollowsTypedNames_data();
     void previewFollowsTypedNames();
+    void tabOrder();
     void previewWindow();
     void chosenFile_data();
     void chosenFile();
@@ -340,6 +341,29 @@ void TestOpenPictureDialog::previewFollowsTypedNames()
             QTest::keyClick(name, Qt::Key_Backspace);
     }
     QTRY_COMPARE(label->text(), caption);
+}
+
+// Tab visits the file dialog's widgets in the file dialog's own order, then the preview button.
+void TestOpenPictureDialog::tabOrder()
+{
+    const auto tabStops = [](const QWidget& window) {
+        QStringList stops;
+        for (QWidget* widget = window.nextInFocusChain(); widget != &window;
+             widget = widget->nextInFocusChain()) {
+            if (!(widget->focusPolicy() & Qt::TabFocus))
+                continue;
+            const auto* button = qobject_cast<QAbstractButton*>(widget);
+            stops << (widget->objectName().isEmpty() && button ? button->text()
+                                                               : widget->objectName());
+        }
+        return stops;
+    };
+    QFileDialog plain;
+    plain.setOption(QFileDialog::DontUseNativeDialog);
+    plain.setAcceptMode(QFileDialog::AcceptOpen);
+    plain.setFileMode(QFileDialog::AnyFile);
+    OpenPictureDialog dialog;
+    QCOMPARE(tabStops(dialog), tabStops(plain) << QStringLiteral("previewButton"));
 }
 
 void TestOpenPictureDialog::previewWindow()
