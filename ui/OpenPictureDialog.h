@@ -4,6 +4,7 @@
 
 namespace tfx {
 
+class FileTypeFilterModel;
 class PicturePreviewPane;
 
 // The open-picture dialog: seven file types, "All" first and selected, then each known
@@ -31,10 +32,14 @@ public:
     void done(int result) override;
 
 private:
+    void addPreviewPane();
+    void preview(const QString& path);
     void applyPatterns(const QString& filter);
     void closeCompletionList();
 
+    FileTypeFilterModel* m_files;
     PicturePreviewPane* m_preview;
+    QString m_previewed;
 };
 
 } // namespace tfx

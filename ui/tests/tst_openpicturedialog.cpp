@@ -8,6 +8,7 @@
 #include "PictureView.h"
 #include "UiTestSupport.h"
 
+#include <QAbstractProxyModel>
 #include <QComboBox>
 #include <QFileSystemModel>
 #include <QLabel>
@@ -69,8 +70,13 @@ private slots:
     void fileTypes();
     void filesListedByFileType_data();
     void filesListedByFileType();
+    void fileListOrder();
     void previewPane_data();
     void previewPane();
+    void previewFollowsKeys();
+    void previewFollowsTypedNames_data();
+    void previewFollowsTypedNames();
+    void tabOrder();
     void previewWindow();
     void chosenFile_data();
     void chosenFile();
@@ -79,11 +85,16 @@ private slots:
 private:
     // The names the file list shows once the folder has been read, sorted.
     static QStringList listedNames(OpenPictureDialog& dialog);
+    // The names of the (detailed) file list, in its order.
+    static QStringList shownNames(OpenPictureDialog& dialog);
     // Clicks a file of the dialog's folder in its (detailed) file list.
     void clickFile(OpenPictureDialog& dialog, const QString& name);
 
     QTemporaryDir m_temp;
     QString m_folder;
+    // The names the file list shows for "All" once the folder has been read and sorted.
+    const QStringList m_shownNames = {"pasta", "a.jpg", "B.JPG", "c.jpeg",    "d.bmp",
+                                      "e.ico", "f.emf", "g.wmf", "texto.jpg", "vazio.jpg"};
     QString m_startFolder;
     ErrorBoxRecorder m_boxes;
 };
@@ -133,12 +144,23 @@ QStringList TestOpenPictureDialog::listedNames(OpenPictureDialog& dialog)
     return names;
 }
 
+QStringList TestOpenPictureDialog::shownNames(OpenPictureDialog& dialog)
+{
+    auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    QStringList names;
+    for (int row = 0; row < files->model()->rowCount(files->rootIndex()); ++row)
+        names << files->model()->index(row, 0, files->rootIndex()).data().toString();
+    return names;
+}
+
 void TestOpenPictureDialog::clickFile(OpenPictureDialog& dialog, const QString& name)
 {
     auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
-    auto* model = qobject_cast<QFileSystemModel*>(files->model());
+    // The list shows the file system model through the dialog's filter model.
+    auto* shown = qobject_cast<QAbstractProxyModel*>(files->model());
+    auto* model = shown ? qobject_cast<QFileSystemModel*>(shown->sourceModel()) : nullptr;
     QVERIFY(files->isVisible() && model);
-    const QModelIndex index = model->index(dialog.directory().filePath(name));
+    const QModelIndex index = shown->mapFromSource(model->index(dialog.directory().filePath(name)));
     QTRY_VERIFY(index.isValid() && files->visualRect(index).isValid());
     QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualRect(index).center());
 }
@@ -192,6 +214,17 @@ void TestOpenPictureDialog::filesListedByFileType()
         QTest::keyClick(types, Qt::Key_Down);
     QCOMPARE(types->currentIndex(), fileType);
     QTRY_COMPARE(listedNames(dialog), listed);
+}
+
+// Folders first, then the files in natural order whatever their case: the file system model's
+// order, which the file list keeps through the file type filter.
+void TestOpenPictureDialog::fileListOrder()
+{
+    OpenPictureDialog dialog;
+    dialog.setDirectory(m_folder);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTRY_COMPARE(shownNames(dialog), m_shownNames);
 }
 
 void TestOpenPictureDialog::previewPane_data()
@@ -256,6 +289,81 @@ void TestOpenPictureDialog::previewPane()
     QVERIFY(qAbs((drawn.top() - area.top()) - (area.bottom() - drawn.bottom())) <= 1);
     QVERIFY(qAbs(double(drawn.width()) / drawn.height() -
                  double(picture.width()) / picture.height()) < 0.05);
+}
+
+void TestOpenPictureDialog::previewFollowsKeys()
+{
+    OpenPictureDialog dialog;
+    dialog.setDirectory(m_folder);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTRY_COMPARE(shownNames(dialog), m_shownNames);
+    auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* label = dialog.previewPane()->findChild<QLabel*>(QStringLiteral("pictureLabel"));
+    files->setFocus();
+    QTest::keyClick(files, Qt::Key_Home); // the folder
+    QTest::keyClick(files, Qt::Key_Down); // a.jpg
+    QTRY_COMPARE(label->text(), QStringLiteral(" (400x300)"));
+    QTest::keyClick(files, Qt::Key_Up);
+    QTRY_COMPARE(label->text(), QStringLiteral("Picture:"));
+}
+
+void TestOpenPictureDialog::previewFollowsTypedNames_data()
+{
+    QTest::addColumn<QString>("typed"); // a leading '/' stands for the dialog's folder
+    QTest::addColumn<int>("erased");    // characters erased afterwards
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("name of a picture") << "d.bmp" << 0 << " (40x20)";
+    QTest::newRow("full path of a picture") << "/e.ico" << 0 << " (16x16)";
+    QTest::newRow("picture's name, then one letter erased") << "d.bmp" << 1 << "Picture:";
+}
+
+void TestOpenPictureDialog::previewFollowsTypedNames()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, erased);
+    QFETCH(QString, caption);
+    if (typed.startsWith(QLatin1Char('/')))
+        typed.prepend(m_folder);
+    OpenPictureDialog dialog;
+    dialog.setDirectory(m_folder);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTRY_COMPARE(shownNames(dialog), m_shownNames);
+    auto* label = dialog.previewPane()->findChild<QLabel*>(QStringLiteral("pictureLabel"));
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    name->setFocus();
+    QTest::keyClicks(name, typed);
+    if (erased > 0) {
+        QTRY_VERIFY(label->text() != QStringLiteral("Picture:"));
+        for (int i = 0; i < erased; ++i)
+            QTest::keyClick(name, Qt::Key_Backspace);
+    }
+    QTRY_COMPARE(label->text(), caption);
+}
+
+// Tab visits the file dialog's widgets in the file dialog's own order, then the preview button.
+void TestOpenPictureDialog::tabOrder()
+{
+    const auto tabStops = [](const QWidget& window) {
+        QStringList stops;
+        for (QWidget* widget = window.nextInFocusChain(); widget != &window;
+             widget = widget->nextInFocusChain()) {
+            if (!(widget->focusPolicy() & Qt::TabFocus))
+                continue;
+            const auto* button = qobject_cast<QAbstractButton*>(widget);
+            stops << (widget->objectName().isEmpty() && button ? button->text()
+                                                               : widget->objectName());
+        }
+        return stops;
+    };
+    QFileDialog plain;
+    plain.setOption(QFileDialog::DontUseNativeDialog);
+    plain.setAcceptMode(QFileDialog::AcceptOpen);
+    plain.setFileMode(QFileDialog::AnyFile);
+    OpenPictureDialog dialog;
+    QCOMPARE(tabStops(dialog), tabStops(plain) << QStringLiteral("previewButton"));
 }
 
 void TestOpenPictureDialog::previewWindow()

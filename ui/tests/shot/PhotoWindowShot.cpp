@@ -15,6 +15,7 @@
 #include "UFotoProduto.h"
 #include "UTarifex.h"
 
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -160,12 +161,14 @@ private:
     {
         OpenPictureDialog* d = dialog();
         auto* files = d ? d->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
-        auto* model = files ? qobject_cast<QFileSystemModel*>(files->model()) : nullptr;
+        auto* shown = files ? qobject_cast<QAbstractProxyModel*>(files->model()) : nullptr;
+        auto* model = shown ? qobject_cast<QFileSystemModel*>(shown->sourceModel()) : nullptr;
         if (!model)
             return false;
         if (d->previewPane()->picture().kind() != PictureKind::None)
             return true;
-        const QModelIndex index = model->index(d->directory().filePath("foto-100001.jpg"));
+        const QModelIndex index =
+            shown->mapFromSource(model->index(d->directory().filePath("foto-100001.jpg")));
         if (index.isValid() && files->visualRect(index).isValid()) {
             files->scrollTo(index);
             files->setCurrentIndex(index);
