@@ -1,6 +1,7 @@
 // bench_paradox: times the catalogue's stock query and a description search on the large sample
 // catalogue, through our Paradox engine and in native SQLite on the same rows, and checks the
-// targets: a warm search under 20 ms, and cold queries faster than native SQLite.
+// targets: a warm search under 20 ms, and cold queries faster than native SQLite. The reader's
+// own phases (first reads, ordering, a re-read after a change) are timed before them.
 //
 //   bench_paradox [--products N] [--movements M] [--rounds R] [DIR]
 //
@@ -12,6 +13,7 @@
 #include "Exception.h"
 #include "NativeBench.h"
 #include "PhaseMeter.h"
+#include "ReaderBench.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -67,7 +69,7 @@ int main(int argc, char** argv)
                       QStringLiteral("R"), QStringLiteral("9")});
     parser.addOption({QStringLiteral("side"),
                       QStringLiteral("Run one part only (internal): prepare, engine, "
-                                     "native-keys or native-indexed."),
+                                     "reader, native-keys or native-indexed."),
                       QStringLiteral("SIDE")});
     parser.process(app);
     const int rounds = qMax(1, parser.value(QStringLiteral("rounds")).toInt());
@@ -83,6 +85,10 @@ int main(int argc, char** argv)
         }
         if (side == QLatin1String("engine")) {
             EngineBench::run(folder, rounds);
+            return 0;
+        }
+        if (side == QLatin1String("reader")) {
+            ReaderBench::run(folder);
             return 0;
         }
         if (side == QLatin1String("native-keys")) {
@@ -109,6 +115,7 @@ int main(int argc, char** argv)
                     rounds);
         PhaseMeter::printHeading();
         const QStringList roundsArgument{QStringLiteral("--rounds"), QString::number(rounds)};
+        runSide(QStringLiteral("reader"), folder, {}, r);
         for (const QString& s : {QStringLiteral("engine"), QStringLiteral("native-keys"),
                                  QStringLiteral("native-indexed")})
             runSide(s, folder, roundsArgument, r);
