@@ -22,6 +22,17 @@ double statusMiB(const char* name)
     return -1;
 }
 
+// The processor time of the process so far, all its threads, user and system, in ms.
+double processCpuMs()
+{
+    struct rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) {
+        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 // Lets the next VmHWM reading show the peak of the phase alone.
 void resetPeak()
 {
@@ -34,13 +45,14 @@ void resetPeak()
 
 void PhaseMeter::printHeading()
 {
-    std::printf("%-16s %-34s %10s %8s %10s %10s\n", "", "phase", "ms", "rows", "RSS MiB",
-                "peak MiB");
+    std::printf("%-16s %-34s %10s %8s %10s %10s %8s\n", "", "phase", "ms", "rows", "RSS MiB",
+                "peak MiB", "CPU ms");
 }
 
 void PhaseMeter::begin()
 {
     resetPeak();
+    m_cpuMs = processCpuMs();
     m_timer.start();
 }
 
@@ -50,8 +62,9 @@ double PhaseMeter::end(const QString& side, const QString& phase, qint64 rows)
     double peak = statusMiB("VmHWM");
     if (peak < 0)
         peak = processPeakMiB();
-    std::printf("%-16s %-34s %10.1f %8lld %10.1f %10.1f\n", qPrintable(side), qPrintable(phase), ms,
-                static_cast<long long>(rows), statusMiB("VmRSS"), peak);
+    std::printf("%-16s %-34s %10.1f %8lld %10.1f %10.1f %8.1f\n", qPrintable(side),
+                qPrintable(phase), ms, static_cast<long long>(rows), statusMiB("VmRSS"), peak,
+                processCpuMs() - m_cpuMs);
     std::fflush(stdout);
     return ms;
 }

@@ -6,8 +6,9 @@
 namespace tfx::bench {
 
 // Times one phase of a benchmark and prints a line with its milliseconds, its rows, the
-// resident memory after it and the peak resident memory during it (Linux: the high-water mark
-// is reset when a phase begins; elsewhere the process's peak so far).
+// resident memory after it, the peak resident memory during it (Linux: the high-water mark is
+// reset when a phase begins; elsewhere the process's peak so far) and the processor time all
+// the process's threads took in it.
 class PhaseMeter
 {
 public:
@@ -22,6 +23,7 @@ public:
 
 private:
     QElapsedTimer m_timer;
+    double m_cpuMs = 0;
 };
 
 } // namespace tfx::bench
