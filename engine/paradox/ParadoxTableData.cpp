@@ -5,10 +5,123 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QtEndian>
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 namespace tfx::paradox {
+
+namespace {
+
+// A value's first sixteen bytes, big-endian in two words, zeros past its end: two values whose
+// keys differ compare as their keys do.
+struct ValueKey
+{
+    quint64 high;
+    quint64 low;
+    quint32 id;
+};
+
+ValueKey keyOf(std::string_view value, quint32 id)
+{
+    uchar bytes[16] = {};
+    std::memcpy(bytes, value.data(), qMin<size_t>(value.size(), sizeof bytes));
+    return ValueKey{qFromBigEndian<quint64>(bytes), qFromBigEndian<quint64>(bytes + 8), id};
+}
+
+// Sorts the ids of distinct values by `less`, the order of the bytes `valueOf` gives for them
+// first: most comparisons then read two keys side by side rather than two values anywhere in
+// memory, which for many values is what sorting them costs.
+template <typename ValueOf, typename Less>
+void sortIds(std::vector<quint32>& ids, ValueOf valueOf, Less less)
+{
+    std::vector<ValueKey> keys;
+    keys.reserve(ids.size());
+    for (quint32 id : ids)
+        keys.push_back(keyOf(valueOf(id), id));
+    std::sort(keys.begin(), keys.end(), [&](const ValueKey& a, const ValueKey& b) {
+        if (a.high != b.high)
+            return a.high < b.high;
+        if (a.low != b.low)
+            return a.low < b.low;
+        return less(a.id, b.id);
+    });
+    for (size_t i = 0; i < keys.size(); ++i)
+        ids[i] = keys[i].id;
+}
+
+// Counts out the rows of each part of `parted` (its low key bits above `rowBits`, the row below)
+// into `order`, the places of the part.
+template <typename Packed>
+void countOutParts(const std::vector<Packed>& parted, const std::vector<size_t>& start, int rowBits,
+                   quint32 lowCount, std::vector<quint32>& order)
+{
+    const Packed rowMask = (Packed(1) << rowBits) - 1;
+    std::vector<size_t> count(size_t(lowCount) + 1);
+    for (size_t p = 0; p + 1 < start.size(); ++p) {
+        const size_t first = start[p], end = start[p + 1];
+        std::fill(count.begin(), count.end(), 0);
+        for (size_t i = first; i < end; ++i)
+            ++count[size_t(parted[i] >> rowBits) + 1];
+        std::partial_sum(count.begin(), count.end(), count.begin());
+        for (size_t i = first; i < end; ++i)
+            order[first + count[size_t(parted[i] >> rowBits)]++] = quint32(parted[i] & rowMask);
+    }
+}
+
+// Parts the rows by the high bits of their keys, each part in row order, keeping with each row
+// the low bits of its key; then counts out each part.
+template <typename Packed, typename Key>
+void partAndCount(size_t rows, int lowBits, int rowBits, std::vector<size_t> start, Key key,
+                  std::vector<quint32>& order)
+{
+    const quint32 lowMask = (quint32(1) << lowBits) - 1;
+    std::vector<Packed> parted(rows);
+    std::vector<size_t> next(start.begin(), start.end() - 1);
+    for (size_t r = 0; r < rows; ++r) {
+        const quint32 k = key(r);
+        parted[next[k >> lowBits]++] = (Packed(k & lowMask) << rowBits) | Packed(r);
+    }
+    countOutParts(parted, start, rowBits, lowMask + 1, order);
+}
+
+// The rows 0 to `rows` - 1 in ascending order of `key(row)`, below `keyCount`, rows of equal
+// keys in their own order: a counting sort. With many distinct keys the rows are first parted
+// by the keys' high bits into at most 1024 parts, then each part is counted out by the low
+// bits, so that no pass writes at more places at once than the cache and the address
+// translations hold: one pass over hundreds of thousands of keys writes each row far from the
+// one before, and grows much faster than the rows.
+template <typename Key> std::vector<quint32> rowsByKey(size_t rows, quint32 keyCount, Key key)
+{
+    constexpr quint64 maxParts = 1024;
+    int lowBits = 0;
+    while ((quint64(keyCount) >> lowBits) > maxParts)
+        ++lowBits;
+    const size_t parts = size_t((quint64(keyCount) >> lowBits) + 1);
+    std::vector<size_t> start(parts + 1, 0);
+    for (size_t r = 0; r < rows; ++r)
+        ++start[(key(r) >> lowBits) + 1];
+    std::partial_sum(start.begin(), start.end(), start.begin());
+
+    std::vector<quint32> order(rows);
+    if (lowBits == 0) {
+        for (size_t r = 0; r < rows; ++r)
+            order[start[key(r)]++] = quint32(r);
+        return order;
+    }
+    int rowBits = 1;
+    while (rowBits < 32 && (quint64(1) << rowBits) < rows)
+        ++rowBits;
+    // A row and its key's low bits in 32 bits where they fit: half the memory to go through.
+    if (rowBits + lowBits <= 32)
+        partAndCount<quint32>(rows, lowBits, rowBits, std::move(start), key, order);
+    else
+        partAndCount<quint64>(rows, lowBits, 32, std::move(start), key, order);
+    return order;
+}
+
+} // namespace
 
 Storage storageOf(PxType type)
 {
@@ -159,14 +272,24 @@ const std::vector<quint32>& TableData::ascendingOrder(int column) const
     }
 
     const ColumnData& c = columns[size_t(column)];
-    std::vector<quint32> order(static_cast<size_t>(rowCount));
-    std::iota(order.begin(), order.end(), 0u);
+    const Storage storage = storageOf(header.fields[column].type);
+    std::vector<quint32> order;
+    if (storage == Storage::Text || storage == Storage::Bytes) {
+        // Only the distinct values are sorted; rows follow by a counting sort on their value's
+        // rank, which keeps chain order among equal values. NULLs go first.
+        const std::vector<quint32>& rank = valueRanks(column);
+        order = rowsByKey(size_t(rowCount), quint32(rank.size() + 1),
+                          [&](size_t r) { return c.nulls[r] ? 0 : rank[c.ids[r]] + 1; });
+    } else {
+        order.resize(size_t(rowCount));
+        std::iota(order.begin(), order.end(), 0u);
+    }
     const auto nullsFirst = [&](quint32 a, quint32 b, auto less) {
         if (c.nulls[a] || c.nulls[b])
             return c.nulls[a] > c.nulls[b];
         return less(a, b);
     };
-    switch (storageOf(header.fields[column].type)) {
+    switch (storage) {
     case Storage::Integer:
         std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
             return nullsFirst(a, b, [&](quint32 x, quint32 y) { return c.ints[x] < c.ints[y]; });
@@ -178,27 +301,9 @@ const std::vector<quint32>& TableData::ascendingOrder(int column) const
         });
         break;
     case Storage::Text:
-    case Storage::Bytes: {
-        // Only the distinct values are sorted; rows follow by a counting sort on their value's
-        // rank, which keeps chain order among equal values. NULLs go first.
-        const std::vector<quint32>& rank = valueRanks(column);
-        std::vector<quint32> start(rank.size() + 2, 0);
-        for (qsizetype r = 0; r < rowCount; ++r)
-            ++start[c.nulls[size_t(r)] ? 0 : rank[c.ids[size_t(r)]] + 1];
-        quint32 sum = 0;
-        for (auto& s : start) {
-            const quint32 n = s;
-            s = sum;
-            sum += n;
-        }
-        for (qsizetype r = 0; r < rowCount; ++r) {
-            const size_t bucket = c.nulls[size_t(r)] ? 0 : rank[c.ids[size_t(r)]] + 1;
-            order[start[bucket]++] = quint32(r);
-        }
-        break;
-    }
+    case Storage::Bytes:
     case Storage::Blob:
-        break; // memo and BLOB values are not ordered
+        break; // text is in order already; memo and BLOB values are not ordered
     }
     return *m_orders.emplace(column, std::make_shared<const Order>(std::move(order))).first->second;
 }
@@ -215,6 +320,7 @@ const std::vector<quint32>& TableData::valueRanks(int column) const
     // The collation of compareText: folded letters, then the exact bytes. Folded UTF-8
     // compares byte-wise in the order of its folded code points.
     const FoldedText* folded = text ? &foldedValues(column) : nullptr;
+    const auto valueOf = [&](quint32 id) { return folded ? folded->at(id) : values.at(id); };
     const auto less = [&](quint32 a, quint32 b) {
         if (folded) {
             const int c = folded->at(a).compare(folded->at(b));
@@ -239,14 +345,14 @@ const std::vector<quint32>& TableData::valueRanks(int column) const
         for (size_t id = 0; id < old.size(); ++id)
             kept[old[id]] = quint32(id);
         std::iota(added.begin(), added.end(), quint32(old.size()));
-        std::sort(added.begin(), added.end(), less);
+        sortIds(added, valueOf, less);
         byValue.resize(values.size());
         std::merge(kept.begin(), kept.end(), added.begin(), added.end(), byValue.begin(), less);
         m_inheritedRanks.erase(inherited);
     } else {
         byValue.resize(values.size());
         std::iota(byValue.begin(), byValue.end(), 0u);
-        std::sort(byValue.begin(), byValue.end(), less);
+        sortIds(byValue, valueOf, less);
     }
     auto rank = std::make_shared<Ranks>(byValue.size());
     for (size_t i = 0; i < byValue.size(); ++i)
