@@ -51,39 +51,41 @@ void sortIds(std::vector<quint32>& ids, ValueOf valueOf, Less less)
         ids[i] = keys[i].id;
 }
 
-// Counts out the rows of each part of `parted` (its low key bits above `rowBits`, the row below)
-// into `order`, the places of the part.
-template <typename Packed>
-void countOutParts(const std::vector<Packed>& parted, const std::vector<size_t>& start, int rowBits,
-                   quint32 lowCount, std::vector<quint32>& order)
-{
-    const Packed rowMask = (Packed(1) << rowBits) - 1;
-    std::vector<size_t> count(size_t(lowCount) + 1);
-    for (size_t p = 0; p + 1 < start.size(); ++p) {
-        const size_t first = start[p], end = start[p + 1];
-        std::fill(count.begin(), count.end(), 0);
-        for (size_t i = first; i < end; ++i)
-            ++count[size_t(parted[i] >> rowBits) + 1];
-        std::partial_sum(count.begin(), count.end(), count.begin());
-        for (size_t i = first; i < end; ++i)
-            order[first + count[size_t(parted[i] >> rowBits)]++] = quint32(parted[i] & rowMask);
-    }
-}
-
-// Parts the rows by the high bits of their keys, each part in row order, keeping with each row
-// the low bits of its key; then counts out each part.
+// Parts the rows by the high bits of their keys into `order`, each part in row order, keeping
+// with each row the low bits of its key; then counts out each part in its places by those bits.
+// A row and its low bits packed in 32 bits are parted in `order` itself; in 64 bits, aside.
 template <typename Packed, typename Key>
-void partAndCount(size_t rows, int lowBits, int rowBits, std::vector<size_t> start, Key key,
+void partAndCount(size_t rows, int lowBits, int rowBits, const std::vector<size_t>& start, Key key,
                   std::vector<quint32>& order)
 {
+    std::vector<Packed> aside;
+    Packed* parted = nullptr;
+    if constexpr (sizeof(Packed) == sizeof(quint32)) {
+        parted = order.data();
+    } else {
+        aside.resize(rows);
+        parted = aside.data();
+    }
     const quint32 lowMask = (quint32(1) << lowBits) - 1;
-    std::vector<Packed> parted(rows);
     std::vector<size_t> next(start.begin(), start.end() - 1);
     for (size_t r = 0; r < rows; ++r) {
         const quint32 k = key(r);
         parted[next[k >> lowBits]++] = (Packed(k & lowMask) << rowBits) | Packed(r);
     }
-    countOutParts(parted, start, rowBits, lowMask + 1, order);
+
+    const Packed rowMask = (Packed(1) << rowBits) - 1;
+    std::vector<size_t> count(size_t(lowMask) + 2);
+    std::vector<Packed> part;
+    for (size_t p = 0; p + 1 < start.size(); ++p) {
+        part.assign(parted + start[p], parted + start[p + 1]);
+        std::fill(count.begin(), count.end(), 0);
+        for (Packed e : part)
+            ++count[size_t(e >> rowBits) + 1];
+        std::partial_sum(count.begin(), count.end(), count.begin());
+        quint32* places = order.data() + start[p];
+        for (Packed e : part)
+            places[count[size_t(e >> rowBits)]++] = quint32(e & rowMask);
+    }
 }
 
 // The rows 0 to `rows` - 1 in ascending order of `key(row)`, below `keyCount`, rows of equal
@@ -113,11 +115,11 @@ template <typename Key> std::vector<quint32> rowsByKey(size_t rows, quint32 keyC
     int rowBits = 1;
     while (rowBits < 32 && (quint64(1) << rowBits) < rows)
         ++rowBits;
-    // A row and its key's low bits in 32 bits where they fit: half the memory to go through.
+    // A row and its key's low bits in 32 bits where they fit: no memory but the order's.
     if (rowBits + lowBits <= 32)
-        partAndCount<quint32>(rows, lowBits, rowBits, std::move(start), key, order);
+        partAndCount<quint32>(rows, lowBits, rowBits, start, key, order);
     else
-        partAndCount<quint64>(rows, lowBits, 32, std::move(start), key, order);
+        partAndCount<quint64>(rows, lowBits, 32, start, key, order);
     return order;
 }
 
