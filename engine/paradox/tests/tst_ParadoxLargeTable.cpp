@@ -1,0 +1,220 @@
+// Tables large enough that the reader fingerprints them block by block when read again and orders
+// their text in parts: read cell by cell as written, with the ids of their texts in order of
+// first appearance, read again after changes in both halves, and ordered as the collation says.
+#include "EDBEngineError.h"
+#include "ParadoxCipher.h"
+#include "ParadoxTableReader.h"
+#include "ParadoxTestValues.h"
+#include "ParadoxTestWriter.h"
+#include "ParadoxTextFold.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <algorithm>
+#include <numeric>
+
+using namespace tfx;
+using namespace tfx::paradox;
+using namespace tfx::paradox::test;
+
+namespace {
+
+// Past the size from which a table read again is fingerprinted block by block, itself past the
+// size from which a table is decoded in halves.
+constexpr int largeRows = 130000;
+
+// A row of the large table. Its text takes thousands of values spread over the whole chain,
+// values that only one half holds, NULLs, accents and values alike in their first sixteen bytes.
+QVariantList largeRow(int i)
+{
+    QString text;
+    if (i % 7 == 0)
+        text = QString();
+    else if (i % 13 == 0)
+        text = (i < largeRows / 2 ? QStringLiteral("cedo %1") : QStringLiteral("tarde %1")).arg(i);
+    else if (i % 5 == 0)
+        text = QStringLiteral("Camisa manga longa %1").arg((i * 31) % 900);
+    else
+        text = QStringLiteral("Peça %1").arg((i * 7919) % 6000);
+    QByteArray raw(4, 'x');
+    raw[0] = char(1 + i % 200);
+    raw[1] = char(1 + i % 7);
+    return {text, i * 0.25, qint64(i), i % 3 ? QStringLiteral("T") : QStringLiteral("F"), raw};
+}
+
+TestTable largeTable(const QByteArray& password, int blockSizeCode)
+{
+    TestTable t;
+    t.fields = {{"Produto", PxType::Alpha, 30},
+                {"Qtd", PxType::Number, 0},
+                {"N", PxType::Long, 0},
+                {"Flag", PxType::Alpha, 1},
+                {"Raw", PxType::Bytes, 4}};
+    t.password = password;
+    t.blockSizeCode = blockSizeCode;
+    for (int i = 0; i < largeRows; ++i)
+        t.rows << largeRow(i);
+    return t;
+}
+
+// The row as the reader hands it out: empty text is NULL.
+QString expectedRow(const QVariantList& row)
+{
+    QVariantList cells = row;
+    if (cells[0].toString().isEmpty())
+        cells[0] = QVariant();
+    return showRow(cells);
+}
+
+QString rowOf(const TableData& t, qsizetype r)
+{
+    QVariantList row;
+    for (int c = 0; c < t.header.fields.size(); ++c)
+        row << t.value(c, r);
+    return showRow(row);
+}
+
+// The first row whose cells differ from `rows`, or -1.
+qsizetype firstDifference(const TableData& t, const QList<QVariantList>& rows)
+{
+    if (t.rowCount != rows.size())
+        return 0;
+    for (qsizetype r = 0; r < t.rowCount; ++r) {
+        if (rowOf(t, r) != expectedRow(rows[r]))
+            return r;
+    }
+    return -1;
+}
+
+// Whether the ids of a text column come in order of first appearance, from `firstNew` on for
+// values the rows before `firstNew` did not hold.
+bool idsInOrderOfAppearance(const ColumnData& c, quint32 firstNew)
+{
+    quint32 next = firstNew;
+    for (quint32 id : c.ids) {
+        if (id > next)
+            return false;
+        if (id == next)
+            ++next;
+    }
+    return next == c.values->size();
+}
+
+} // namespace
+
+class TestParadoxLargeTable : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readInHalves_data();
+    void readInHalves();
+    void damageInTheSecondHalf();
+    void orderOfManyTexts();
+};
+
+void TestParadoxLargeTable::readInHalves_data()
+{
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<int>("blockSizeCode");
+    QTest::newRow("2 KiB blocks") << QByteArray() << 2;
+    QTest::newRow("16 KiB blocks") << QByteArray() << 16;
+    QTest::newRow("encrypted") << QByteArray("segredo") << 4;
+}
+
+void TestParadoxLargeTable::readInHalves()
+{
+    QFETCH(QByteArray, password);
+    QFETCH(int, blockSizeCode);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.DB");
+    TestTable t = largeTable(password, blockSizeCode);
+    const QByteArray bytes = buildTable(t).db;
+    QVERIFY(bytes.size() > (4 << 20));
+    writeFile(path, bytes);
+
+    const auto first = TableReader::read(path);
+    const auto fromMemory = TableReader::decode(bytes, path);
+    for (const auto& table : {first, fromMemory}) {
+        QCOMPARE(firstDifference(*table, t.rows), -1);
+        QVERIFY(table->warnings.isEmpty());
+        for (int c : {0, 3, 4})
+            QVERIFY(idsInOrderOfAppearance(table->columns[size_t(c)], 0));
+    }
+
+    // A record changed in each half, each to a text no row held: read again, the unchanged
+    // blocks are taken from the version before, whose rows stay as they were.
+    const QList<QVariantList> before = t.rows;
+    const quint32 known = first->columns[0].values->size();
+    const int early = 10, late = largeRows - 10;
+    t.rows[early] = {QStringLiteral("nova cedo"), -1.5, qint64(-1), QStringLiteral("F"),
+                     QByteArray("abcd")};
+    t.rows[late] = {QStringLiteral("nova tarde"), -2.5, qint64(-2), QStringLiteral("T"),
+                    QByteArray("efgh")};
+    writeFile(path, buildTable(t).db);
+    const auto second = TableReader::read(path, first.get());
+    QCOMPARE(firstDifference(*second, t.rows), -1);
+    QCOMPARE(firstDifference(*first, before), -1);
+    const ColumnData& produto = second->columns[0];
+    QVERIFY(idsInOrderOfAppearance(produto, known));
+    QCOMPARE(produto.ids[size_t(early)], known);
+    QCOMPARE(produto.ids[size_t(late)], known + 1);
+    for (qsizetype r : {qsizetype(0), qsizetype(largeRows / 2), qsizetype(largeRows - 1)})
+        QCOMPARE(produto.ids[size_t(r)], first->columns[0].ids[size_t(r)]);
+}
+
+void TestParadoxLargeTable::damageInTheSecondHalf()
+{
+    // A block of the second half links back to a block that is not the one before it: the
+    // read fails as a chain walk fails, whatever thread would have decoded that block.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.DB");
+    QByteArray bytes = buildTable(largeTable({}, 2)).db;
+    const qint64 headerSize = 0x800, blockSize = 0x800;
+    const qint64 blocks = (bytes.size() - headerSize) / blockSize;
+    const qint64 damaged = blocks * 3 / 4;
+    bytes[headerSize + (damaged - 1) * blockSize + 2] = char(damaged + 5);
+    writeFile(path, bytes);
+    try {
+        TableReader::read(path);
+        QFAIL("the damaged table was read");
+    } catch (const EDBEngineError& e) {
+        QCOMPARE(e.message().section('\n', 0, 0),
+                 QStringLiteral("Corrupt file - other than header."));
+    }
+}
+
+void TestParadoxLargeTable::orderOfManyTexts()
+{
+    // Thousands of distinct texts, many alike in their first sixteen bytes: rows in the
+    // collation's order, NULL first, equal texts in chain order; again once a re-read added
+    // texts to the ranks worked out before.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.DB");
+    TestTable t = largeTable({}, 2);
+    writeFile(path, buildTable(t).db);
+    auto table = TableReader::read(path);
+    for (int round = 0;; ++round) {
+        const ColumnData& c = table->columns[0];
+        std::vector<quint32> expected(size_t(table->rowCount));
+        std::iota(expected.begin(), expected.end(), 0u);
+        std::stable_sort(expected.begin(), expected.end(), [&](quint32 a, quint32 b) {
+            if (c.nulls[a] || c.nulls[b])
+                return c.nulls[a] > c.nulls[b];
+            return compareText(c.text(a), c.text(b)) < 0;
+        });
+        QVERIFY(table->ascendingOrder(0) == expected);
+        if (round == 1)
+            break;
+
+        t.rows[100] = {QStringLiteral("Camisa manga longa 0 nova"), 0.0, qint64(0),
+                       QStringLiteral("F"), QByteArray("abcd")};
+        t.rows[largeRows - 100] = {QStringLiteral("Ácido"), 0.0, qint64(0), QStringLiteral("F"),
+                                   QByteArray("abcd")};
+        writeFile(path, buildTable(t).db);
+        table = TableReader::read(path, table.get());
+    }
+}
+
+QTEST_APPLESS_MAIN(TestParadoxLargeTable)
+#include "tst_ParadoxLargeTable.moc"
