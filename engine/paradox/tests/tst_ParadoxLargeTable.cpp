@@ -19,8 +19,8 @@ using namespace tfx::paradox::test;
 
 namespace {
 
-// Past the size from which a table read again is fingerprinted block by block, itself past the
-// size from which a table is decoded in halves.
+// Past the size from which a table read again is fingerprinted block by block, and with more
+// distinct texts than ordering keeps in one part.
 constexpr int largeRows = 130000;
 
 // A row of the large table. Its text takes thousands of values spread over the whole chain,
@@ -107,13 +107,13 @@ class TestParadoxLargeTable : public QObject
     Q_OBJECT
 
 private slots:
-    void readInHalves_data();
-    void readInHalves();
+    void readWhole_data();
+    void readWhole();
     void damageInTheSecondHalf();
     void orderOfManyTexts();
 };
 
-void TestParadoxLargeTable::readInHalves_data()
+void TestParadoxLargeTable::readWhole_data()
 {
     QTest::addColumn<QByteArray>("password");
     QTest::addColumn<int>("blockSizeCode");
@@ -122,7 +122,7 @@ void TestParadoxLargeTable::readInHalves_data()
     QTest::newRow("encrypted") << QByteArray("segredo") << 4;
 }
 
-void TestParadoxLargeTable::readInHalves()
+void TestParadoxLargeTable::readWhole()
 {
     QFETCH(QByteArray, password);
     QFETCH(int, blockSizeCode);
@@ -166,7 +166,7 @@ void TestParadoxLargeTable::readInHalves()
 void TestParadoxLargeTable::damageInTheSecondHalf()
 {
     // A block of the second half links back to a block that is not the one before it: the
-    // read fails as a chain walk fails, whatever thread would have decoded that block.
+    // read fails as a chain walk fails.
     QTemporaryDir dir;
     const QString path = dir.filePath("big.DB");
     QByteArray bytes = buildTable(largeTable({}, 2)).db;
