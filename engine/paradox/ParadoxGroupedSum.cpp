@@ -36,22 +36,6 @@ int fieldNamed(const TableHeader& header, const QString& name)
     return -1;
 }
 
-// Two versions whose equal record bytes hold equal values.
-bool sameRecordLayout(const TableHeader& a, const TableHeader& b)
-{
-    if (a.recordSize != b.recordSize || a.codePage != b.codePage ||
-        a.fields.size() != b.fields.size())
-        return false;
-    for (int i = 0; i < a.fields.size(); ++i) {
-        const FieldInfo& x = a.fields[i];
-        const FieldInfo& y = b.fields[i];
-        if (x.name != y.name || x.type != y.type || x.sizeByte != y.sizeByte ||
-            x.offset != y.offset || x.length != y.length)
-            return false;
-    }
-    return true;
-}
-
 // The key of a group as it is compared: NULL before every text.
 int compareKeys(bool nullA, std::string_view a, bool nullB, std::string_view b)
 {

@@ -70,6 +70,21 @@ int TableHeader::fieldIndex(const QString& name) const
     return -1;
 }
 
+bool sameRecordLayout(const TableHeader& a, const TableHeader& b)
+{
+    if (a.recordSize != b.recordSize || a.codePage != b.codePage ||
+        a.fields.size() != b.fields.size())
+        return false;
+    for (int i = 0; i < a.fields.size(); ++i) {
+        const FieldInfo& x = a.fields[i];
+        const FieldInfo& y = b.fields[i];
+        if (x.name != y.name || x.type != y.type || x.sizeByte != y.sizeByte ||
+            x.offset != y.offset || x.length != y.length)
+            return false;
+    }
+    return true;
+}
+
 int claimedHeaderSize(const uchar* data, qsizetype available)
 {
     return available >= 4 ? headerU16(data + headerOffset::headerSize) : 0;

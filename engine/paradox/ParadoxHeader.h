@@ -104,4 +104,8 @@ TableHeader parseHeader(const uchar* data, qsizetype available, qint64 fileSize,
 // The header size a file claims (u16 at 0x02), for reading exactly the header first.
 int claimedHeaderSize(const uchar* data, qsizetype available);
 
+// Whether equal record bytes hold equal values in both tables: the same fields at the same
+// places, in the same code page.
+bool sameRecordLayout(const TableHeader& a, const TableHeader& b);
+
 } // namespace tfx::paradox

@@ -76,16 +76,9 @@ inline double decodeDoubleFast(const uchar* p, bool& null)
 // held: a table edited all day is read afresh now and then.
 bool reusable(const TableData& previous, const TableHeader& header)
 {
-    const TableHeader& p = previous.header;
-    if (p.recordSize != header.recordSize || p.key != header.key || p.codePage != header.codePage ||
-        p.fields.size() != header.fields.size())
+    if (previous.header.key != header.key || !sameRecordLayout(previous.header, header))
         return false;
-    for (int c = 0; c < p.fields.size(); ++c) {
-        const FieldInfo& a = p.fields[c];
-        const FieldInfo& b = header.fields[c];
-        if (a.name != b.name || a.type != b.type || a.sizeByte != b.sizeByte ||
-            a.offset != b.offset || a.length != b.length)
-            return false;
+    for (int c = 0; c < header.fields.size(); ++c) {
         const auto& values = previous.columns[size_t(c)].values;
         if (values && values->size() > 2 * quint64(previous.rowCount) + 4096)
             return false;
