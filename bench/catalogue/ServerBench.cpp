@@ -1,6 +1,7 @@
 #include "ServerBench.h"
 
 #include "CatalogueDeclarations.h"
+#include "DataSet.h"
 #include "Exception.h"
 #include "PrivateServers.h"
 #include "SampleCatalogueGenerator.h"
@@ -97,7 +98,7 @@ void measureServer(const ServerTables& tables, const char* name)
                 fresh << timed(screen, scenario, text);
         }
         const double stock = tables.serverMs(stockQuery);
-        const double product = tables.serverMs(productQuery(scenario));
+        const double product = tables.serverMs(productQuery(scenario), DataSet::FirstFetch);
         const double enter = median(warm);
         const double own = enter - stock - product;
         const QByteArray freshText =
@@ -142,12 +143,15 @@ int runServers(const QString& dir, int products, qint64 movements)
     std::printf(
         "\nFrom Enter to the first %d rows of the grid as text through Tarifex over a server, "
         "%d products, %lld movements, beside the server's own time for the two queries the "
-        "catalogue sends, every row fetched by the server's own client (isql with SET STATS, "
-        "psql with \\timing; median of %d after a first run).\nfirst: the first Enter of a new "
+        "catalogue sends without our drivers, rows fetched as our drivers fetch them (Firebird: "
+        "the client library straight, every stock row and the first %d product rows; "
+        "PostgreSQL: psql with \\timing, every row, as psqlODBC takes them all; median of %d "
+        "after a first run).\nfirst: the first Enter of a new "
         "connection; warm: the same text again (median); new text: other texts (median); stock "
         "ms, product ms: the server's time for the stock query and for the product query of the "
         "first text; own: warm minus both, the program's own share.\n",
-        30, products, static_cast<long long>(movements), 5);
+        30, products, static_cast<long long>(movements), DataSet::FirstFetch,
+        ServerTables::TimedRuns);
     measureServer(tables[0], "Tarifex over Firebird (the Interbase profile)");
     measureServer(tables[1], "Tarifex over ODBC, PostgreSQL through psqlODBC (the MSSQL profile)");
     return 0;

@@ -1,6 +1,7 @@
 #include "ServerTables.h"
 
 #include "Database.h"
+#include "DirectFirebird.h"
 #include "Exception.h"
 #include "SampleSqlExport.h"
 #include "ServerLogins.h"
@@ -17,7 +18,6 @@ using test::ServerLogin;
 
 namespace {
 
-constexpr int TimedRuns = 5;
 const QString postgresLogin = QStringLiteral("tfx_bench");
 const QString postgresPassword = QStringLiteral("tfx-bench");
 
@@ -157,27 +157,25 @@ void ServerTables::connect(Database& database) const
     test::useOdbc(database, {login->name, postgresLogin, postgresPassword});
 }
 
-double ServerTables::serverMs(const QString& sql) const
+double ServerTables::serverMs(const QString& sql, int rows) const
 {
-    QString output;
-    QRegularExpression time;
-    QString runs;
-    for (int i = 0; i <= TimedRuns; ++i)
-        runs += sql + QStringLiteral(";\n");
+    QList<double> times;
     if (m_server == Server::Firebird) {
         const ServerLogin login = firebird();
-        if (!test::isqlFor({firebirdDatabase(), login.user, login.password})
-                 .run(QStringLiteral("SET STATS ON;\n") + runs, &output))
-            throw Exception(QStringLiteral("isql could not run: %1").arg(sql));
-        time.setPattern(QStringLiteral("Elapsed time *= *([0-9.]+) sec"));
+        DirectFirebird direct(firebirdDatabase(), login.user, login.password);
+        for (int i = 0; i <= TimedRuns; ++i)
+            times << direct.runMs(sql, rows);
     } else {
         // The rows go nowhere; \timing still prints each query's time.
-        output = psql(postgresLogin, {}, QStringLiteral("\\timing on\n\\o /dev/null\n") + runs);
-        time.setPattern(QStringLiteral("Time: ([0-9.]+) ms"));
+        QString runs;
+        for (int i = 0; i <= TimedRuns; ++i)
+            runs += sql + QStringLiteral(";\n");
+        const QString output =
+            psql(postgresLogin, {}, QStringLiteral("\\timing on\n\\o /dev/null\n") + runs);
+        static const QRegularExpression time(QStringLiteral("Time: ([0-9.]+) ms"));
+        for (auto it = time.globalMatch(output); it.hasNext();)
+            times << it.next().captured(1).toDouble();
     }
-    QList<double> times;
-    for (auto it = time.globalMatch(output); it.hasNext();)
-        times << it.next().captured(1).toDouble() * (m_server == Server::Firebird ? 1000 : 1);
     if (times.size() != TimedRuns + 1)
         throw Exception(QStringLiteral("No timing from the server's client for: %1").arg(sql));
     return median(times.mid(1));

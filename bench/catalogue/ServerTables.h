@@ -27,6 +27,9 @@ public:
 
     ServerTables(Server server, QString workFolder);
 
+    // The timed runs of a query, after a first one.
+    static constexpr int TimedRuns = 5;
+
     // The server as the tables name it.
     const char* serverName() const;
 
@@ -38,10 +41,11 @@ public:
     // Points a connection at the tables, as the Interbase or MSSQL profile does.
     void connect(Database& database) const;
 
-    // The server's own time for `sql` (milliseconds, median of a few runs after a first one),
-    // every row fetched by the server's own client: isql's elapsed time with SET STATS, psql's
-    // \timing.
-    double serverMs(const QString& sql) const;
+    // The server's own time for `sql` (milliseconds, median of a few runs after a first one)
+    // without our drivers, the rows fetched as our driver fetches them: from Firebird through
+    // the client library, every row or the first `rows`; from PostgreSQL through psql's
+    // \timing, every row (psqlODBC, too, takes them all when the query runs).
+    double serverMs(const QString& sql, int rows = -1) const;
 
 private:
     QString firebirdDatabase() const;
