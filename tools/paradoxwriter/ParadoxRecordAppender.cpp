@@ -4,10 +4,12 @@
 #include "ParadoxBlockChain.h"
 #include "ParadoxBlockLinks.h"
 #include "ParadoxFieldEncoder.h"
+#include "ParadoxPrimaryIndexAppend.h"
 #include "ParadoxTableReader.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <optional>
 
 namespace tfx::paradox {
 
@@ -33,6 +35,17 @@ void writeAt(QFile& file, qint64 offset, const QByteArray& bytes)
 uchar* bytesOf(QByteArray& data)
 {
     return reinterpret_cast<uchar*>(data.data());
+}
+
+// The table's .PX beside it, whatever the case of its extension; empty when there is none.
+QString primaryIndexPath(const QString& tablePath)
+{
+    const QString base = tablePath.left(tablePath.size() - 3);
+    for (const QString& extension : {QStringLiteral(".PX"), QStringLiteral(".px")}) {
+        if (QFile::exists(base + extension))
+            return base + extension;
+    }
+    return QString();
 }
 
 } // namespace
@@ -91,10 +104,29 @@ ParadoxRecordAppender::Appended ParadoxRecordAppender::append(const QVariantList
         if (count < 0)
             throw Exception(QStringLiteral("The last block of %1 is damaged").arg(m_path));
     }
+    appended.newBlock = last == 0 || count >= header.maxRecordsPerBlock();
+    appended.block = appended.newBlock ? header.fileBlocks + 1 : last;
 
-    if (last > 0 && count < header.maxRecordsPerBlock()) {
+    // A keyed table stays in key order, and its primary index is checked before any write.
+    std::optional<ParadoxPrimaryIndexAppend> index;
+    if (header.isKeyed() && header.keyFields > 0) {
+        const int keyLength = header.keyFields < header.fields.size()
+                                  ? header.fields[header.keyFields].offset
+                                  : header.recordSize;
+        const QByteArray key = record.left(keyLength);
+        if (count > 0 && key <= readAt(file,
+                                       header.blockOffset(last) + blockHeaderSize +
+                                           qint64(count - 1) * header.recordSize,
+                                       keyLength))
+            throw Exception(
+                QStringLiteral("The key does not come after the last one of %1").arg(m_path));
+        const QString indexPath = primaryIndexPath(m_path);
+        if (!indexPath.isEmpty())
+            index.emplace(indexPath, key, appended.block, appended.newBlock, last);
+    }
+
+    if (!appended.newBlock) {
         // Into the room after the last record, then the block's last-record offset.
-        appended.block = last;
         QByteArray links = readAt(file, header.blockOffset(last), blockHeaderSize);
         setRecordsInBlock(bytesOf(links), count + 1, header.recordSize);
         writeAt(file,
@@ -103,8 +135,6 @@ ParadoxRecordAppender::Appended ParadoxRecordAppender::append(const QVariantList
         writeAt(file, header.blockOffset(last), links);
     } else {
         // A new block after the last one in the file, then the link to it from the old end.
-        appended.block = header.fileBlocks + 1;
-        appended.newBlock = true;
         QByteArray block(header.blockSize, '\0');
         setBlockLinks(bytesOf(block), 0, last);
         setRecordsInBlock(bytesOf(block), 1, header.recordSize);
@@ -134,6 +164,8 @@ ParadoxRecordAppender::Appended ParadoxRecordAppender::append(const QVariantList
         putHeaderU32(h + headerOffset::updateTime, quint32(QDateTime::currentSecsSinceEpoch()));
     h[headerOffset::changeCount1] = uchar(h[headerOffset::changeCount1] + 1);
     writeAt(file, 0, head.left(longHeaderSize));
+    if (index)
+        index->write();
     return appended;
 }
 

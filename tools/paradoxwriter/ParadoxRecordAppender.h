@@ -14,8 +14,9 @@ namespace tfx::paradox {
 // AutoInc high-water mark, the update time and the change counter. Every step reads the file as
 // it is then, so that what other programs wrote meanwhile stays.
 //
-// The table's primary index (.PX) is left as it is: its count for the last block goes stale,
-// as when the management system has the index rebuilt later. Encrypted tables are refused.
+// In a keyed table the record's key must come after the last record's, and the primary index
+// (.PX), when there is one, follows: see ParadoxPrimaryIndexAppend. Encrypted tables are
+// refused.
 class ParadoxRecordAppender
 {
 public:

@@ -396,7 +396,22 @@ void TestParadoxWriter::appendedRecordsReadBackThroughPxlib()
         QCOMPARE(rows[i - 1][2].toDouble(), -double(i));
     }
     QCOMPARE(table.recordBlocks().last(), 3);
+    // The primary index follows: pxlib checks that its counts add up to the table's records.
+    QVERIFY2(table.attachPrimaryIndex(dir.filePath(QStringLiteral("Moves.PX"))),
+             qPrintable(table.errors().join('\n')));
     QVERIFY2(table.errors().isEmpty(), qPrintable(table.errors().join('\n')));
+    PxlibTable index(dir.filePath(QStringLiteral("Moves.PX")));
+    const QList<QByteArray> entries = index.rawRecords();
+    QCOMPARE(entries.size(), 3);
+    QCOMPARE(PxlibTable::decodeShort(index.doc(), entries[1], 4).toInt(), 2);
+    QCOMPARE(PxlibTable::decodeShort(index.doc(), entries[1], 6).toInt(), 21);
+    QCOMPARE(PxlibTable::decodeShort(index.doc(), entries[2], 4).toInt(), 3);
+    QCOMPARE(PxlibTable::decodeShort(index.doc(), entries[2], 6).toInt(), 1);
+
+    // A key before the last one would break the table's order: refused, nothing written.
+    const QByteArray before = readAll(path);
+    QVERIFY_THROWS_EXCEPTION(Exception, appender.append({7, QStringLiteral("P7"), 1.0}));
+    QCOMPARE(readAll(path), before);
 }
 
 void TestParadoxWriter::compositeSecondaryIndexIsSortedWithHints()
