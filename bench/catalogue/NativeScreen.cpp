@@ -77,7 +77,9 @@ NativeScreen::~NativeScreen()
 
 qint64 NativeScreen::enter(SearchMode mode, bool reset, const QString& typed)
 {
-    QHash<QString, double> stock;
+    QHash<QString, double>& stock = m_stock;
+    stock.clear();
+    m_shownCodes.clear();
     {
         Statement s(m_db, qEstoqueDeclaration().sql.join(QLatin1Char('\n')));
         while (s.step())
@@ -96,6 +98,7 @@ qint64 NativeScreen::enter(SearchMode mode, bool reset, const QString& typed)
     qint64 characters = 0;
     for (qsizetype r = 0; r < qMin<qsizetype>(ScreenRows, rows.size()); ++r) {
         const ProductRow& row = rows[r];
+        m_shownCodes << row.produto;
         const auto total = stock.constFind(row.produto);
         QStringList cells{row.produto,
                           row.descricao,
@@ -111,6 +114,13 @@ qint64 NativeScreen::enter(SearchMode mode, bool reset, const QString& typed)
             characters += cell.size();
     }
     return characters;
+}
+
+std::optional<double> NativeScreen::shownStock(const QString& code) const
+{
+    if (!m_shownCodes.contains(code) || !m_stock.contains(code))
+        return std::nullopt;
+    return m_stock.value(code);
 }
 
 } // namespace tfx::bench

@@ -38,10 +38,31 @@ double processPeakMiB()
     return usage.ru_maxrss / 1024.0; // kilobytes on Linux
 }
 
+// Each round sells one piece of the first product shown; the screen must show one less.
+QList<double> appendedSales(const ScreenTimes::Enter& enter, const QString& text,
+                            const ScreenTimes::Sale& sale, int rounds)
+{
+    timed(enter, text);
+    const QString code = sale.firstCode();
+    QList<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        const double before = sale.shownStock(code).value_or(0);
+        sale.append(code, -1);
+        times << timed(enter, text);
+        const std::optional<double> after = sale.shownStock(code);
+        if (!after || qAbs(*after - (before - 1)) > 1e-6)
+            throw Exception(QStringLiteral("After a sale of one piece of %1 the screen showed a "
+                                           "stock of %2 instead of %3")
+                                .arg(code, after ? QString::number(*after) : QStringLiteral("none"),
+                                     QString::number(before - 1)));
+    }
+    return times;
+}
+
 } // namespace
 
 ScreenTimes ScreenTimes::measure(const Enter& enter, const QStringList& texts,
-                                 const QString& folder)
+                                 const QString& folder, const Sale& sale)
 {
     ScreenTimes t;
     evictFromPageCache(folder);
@@ -66,6 +87,7 @@ ScreenTimes ScreenTimes::measure(const Enter& enter, const QStringList& texts,
     t.newTextMs = median(fresh);
     t.changedMs = median(changed);
     t.soldMs = median(sold);
+    t.appendedMs = median(appendedSales(enter, texts[0], sale, ChangedRounds));
     t.peakMiB = processPeakMiB();
     return t;
 }
@@ -74,13 +96,14 @@ QByteArray ScreenTimes::toLine() const
 {
     return QByteArray::number(coldMs) + ' ' + QByteArray::number(warmMs) + ' ' +
            QByteArray::number(newTextMs) + ' ' + QByteArray::number(changedMs) + ' ' +
-           QByteArray::number(soldMs) + ' ' + QByteArray::number(peakMiB);
+           QByteArray::number(soldMs) + ' ' + QByteArray::number(appendedMs) + ' ' +
+           QByteArray::number(peakMiB);
 }
 
 ScreenTimes ScreenTimes::fromLine(const QByteArray& line)
 {
     const QList<QByteArray> parts = line.trimmed().split(' ');
-    if (parts.size() != 6)
+    if (parts.size() != 7)
         throw Exception(QStringLiteral("Unreadable figures: %1").arg(QString::fromUtf8(line)));
     ScreenTimes t;
     t.coldMs = parts[0].toDouble();
@@ -88,7 +111,8 @@ ScreenTimes ScreenTimes::fromLine(const QByteArray& line)
     t.newTextMs = parts[2].toDouble();
     t.changedMs = parts[3].toDouble();
     t.soldMs = parts[4].toDouble();
-    t.peakMiB = parts[5].toDouble();
+    t.appendedMs = parts[5].toDouble();
+    t.peakMiB = parts[6].toDouble();
     return t;
 }
 

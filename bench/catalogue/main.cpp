@@ -3,19 +3,34 @@
 // catalogue, for a description search, a code search and the reset of entering a box: Tarifex
 // on Paradox tables beside native SQLite on the same rows.
 //
-//   bench_catalogue [--products N] [--movements M] [DIR]
+//   bench_catalogue [--products N] [--movements M] [--scale F] [--growth] [--servers] [DIR]
 //
-// DIR keeps the generated catalogue between runs (a temporary folder otherwise). Each
-// measurement runs in a process of its own, so that its cold figure starts from nothing read and
-// its peak memory is its own.
+// DIR keeps the generated catalogues between runs, one sub-folder per size (a temporary folder
+// otherwise). Each measurement runs in a process of its own, so that its cold figure starts
+// from nothing read and its peak memory is its own. Besides the in-place rewrite of a quantity
+// (sold), each Enter is also timed right after a sale appended to Estoque.DB as the management
+// system writes it (appended: a new record in the last block, or a new block at the end); the
+// stock the screen then shows must have changed by the sale, or the run fails.
+//
+// --scale F multiplies both sizes. --growth runs the sizes given and four times them, and prints
+// each figure at both sizes with its growth factor (up to 4 is linear). --servers loads the
+// same catalogue into a Firebird and a PostgreSQL server of its own (started with
+// scripts/test-servers.sh in DIR/servers and always stopped), and times Enter through Tarifex
+// over the Firebird and ODBC profiles beside the servers' own time for the stock and product
+// queries, measured with isql and psql, so that the program's own share shows.
 #include "BenchData.h"
 #include "Exception.h"
 #include "NativeScreen.h"
+#include "Scenarios.h"
 #include "ScreenTimes.h"
+#include "ServerBench.h"
+#include "ServerLogins.h"
+#include "TableEdit.h"
 #include "TarifexScreen.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -26,34 +41,17 @@ using namespace tfx::bench;
 
 namespace {
 
-struct Scenario
+struct Sizes
 {
-    const char* name;
-    SearchMode mode;
-    bool reset;
-    QStringList texts; // the first typed twice over; the others once each
+    int products;
+    qint64 movements;
 };
 
-const QList<Scenario>& scenarios()
+// The catalogue of one size, kept in a sub-folder of DIR of its own.
+QString sizeFolder(const QString& dir, const Sizes& sizes)
 {
-    static const QList<Scenario> list = {
-        {"description search",
-         SearchMode::Description,
-         false,
-         {QStringLiteral("CAMISA"), QStringLiteral("CAL\u00c7A"), QStringLiteral("BLUSA DE"),
-          QStringLiteral("VESTIDO"), QStringLiteral("AZUL"), QStringLiteral("TAM 42"),
-          QStringLiteral("SAIA"), QStringLiteral("PRETA"), QStringLiteral("JEANS"),
-          QStringLiteral("MEIA")}},
-        {"code search",
-         SearchMode::Code,
-         false,
-         {QStringLiteral("150000"), QStringLiteral("100010"), QStringLiteral("123456"),
-          QStringLiteral("187654"), QStringLiteral("100001"), QStringLiteral("199999"),
-          QStringLiteral("142857"), QStringLiteral("100500"), QStringLiteral("170000"),
-          QStringLiteral("111111")}},
-        {"reset (entering the description box)", SearchMode::Description, true, {QString()}},
-    };
-    return list;
+    return QDir(dir).filePath(
+        QStringLiteral("%1-products-%2-movements").arg(sizes.products).arg(sizes.movements));
 }
 
 // Runs one measurement in a child process and reads its figures.
@@ -76,15 +74,26 @@ int measure(const QString& screen, int index, const QString& folder)
     const Scenario& scenario = scenarios().at(index);
     ScreenTimes times;
     if (screen == QLatin1String("tarifex")) {
-        TarifexScreen tarifex(folder);
+        TarifexScreen tarifex([&](Database& d) { test::useParadox(d, folder); });
         times = ScreenTimes::measure(
             [&](const QString& text) { return tarifex.enter(scenario.mode, scenario.reset, text); },
-            scenario.texts, folder);
+            scenario.texts, folder,
+            {[&] { return tarifex.firstCode(); },
+             [&](const QString& code) { return tarifex.shownStock(code); },
+             [&](const QString& code, double quantity) {
+                 appendParadoxSale(folder, code, quantity);
+             }});
     } else {
-        NativeScreen native(BenchData::keysOnlyDatabase(folder));
+        const QString database = BenchData::keysOnlyDatabase(folder);
+        NativeScreen native(database);
         times = ScreenTimes::measure(
             [&](const QString& text) { return native.enter(scenario.mode, scenario.reset, text); },
-            scenario.texts, folder);
+            scenario.texts, folder,
+            {[&] { return native.firstCode(); },
+             [&](const QString& code) { return native.shownStock(code); },
+             [&](const QString& code, double quantity) {
+                 appendNativeSale(database, code, quantity);
+             }});
     }
     std::printf("%s\n", times.toLine().constData());
     return 0;
@@ -94,8 +103,98 @@ void printLine(const char* who, const ScreenTimes& t)
 {
     const QByteArray fresh =
         t.newTextMs < 0 ? QByteArray("-") : QByteArray::number(t.newTextMs, 'f', 1);
-    std::printf("  %-18s %9.1f %9.1f %12s %11.1f %9.1f %10.0f\n", who, t.coldMs, t.warmMs,
-                fresh.constData(), t.changedMs, t.soldMs, t.peakMiB);
+    std::printf("  %-18s %9.1f %9.1f %12s %11.1f %9.1f %12.1f %10.0f\n", who, t.coldMs, t.warmMs,
+                fresh.constData(), t.changedMs, t.soldMs, t.appendedMs, t.peakMiB);
+}
+
+struct ScenarioTimes
+{
+    ScreenTimes tarifex;
+    ScreenTimes native;
+};
+
+// Every scenario on the Paradox tables of one size, printed as it goes.
+QList<ScenarioTimes> runParadox(const QString& dir, const Sizes& sizes)
+{
+    const QString folder = sizeFolder(dir, sizes);
+    BenchData::prepare(folder, sizes.products, sizes.movements);
+    std::printf("From Enter to the first %d rows of the grid as text, %d products, %lld "
+                "movements.\nfirst: first Enter in a new process, files dropped from the page "
+                "cache: both tables read whole, the work the program does at start-up before its "
+                "window shows;\nwarm: the same text again (median); new text: other texts once "
+                "the tables are read (median);\ncold, changed: the same text right after another "
+                "program changed a price in the product table (median);\ncold, sold: the same text "
+                "right after another program changed a quantity in the stock table in place "
+                "(median);\ncold, appended: the same text right after a sale of the first product "
+                "shown was appended to the stock table as a new movement (median; the stock shown "
+                "checked).\n\n",
+                30, sizes.products, static_cast<long long>(sizes.movements));
+    std::printf("  %-18s %9s %9s %12s %11s %9s %12s %10s\n", "", "first ms", "warm ms",
+                "new text ms", "changed ms", "sold ms", "appended ms", "peak MiB");
+    QList<ScenarioTimes> all;
+    for (int s = 0; s < scenarios().size(); ++s) {
+        std::printf("%s\n", scenarios()[s].name);
+        ScenarioTimes times{measureInChild(QStringLiteral("tarifex"), s, folder), {}};
+        printLine("Tarifex (Paradox)", times.tarifex);
+        times.native = measureInChild(QStringLiteral("native"), s, folder);
+        printLine("native SQLite", times.native);
+        std::fflush(stdout);
+        all << times;
+    }
+    return all;
+}
+
+void printVerdict(const QList<ScenarioTimes>& all)
+{
+    double worstCold = 0, worstChanged = 0, worstWarm = 0, worstPeak = 0;
+    for (const ScenarioTimes& s : all) {
+        const ScreenTimes& ours = s.tarifex;
+        worstCold = qMax(worstCold, ours.coldMs);
+        worstChanged = std::max({worstChanged, ours.changedMs, ours.soldMs, ours.appendedMs});
+        worstWarm = std::max({worstWarm, ours.warmMs, ours.newTextMs});
+        worstPeak = qMax(worstPeak, ours.peakMiB);
+    }
+    const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+    std::printf("\nTarifex targets: warm under 25 ms (worst %.1f): %s; cold (files just "
+                "changed: a price or a sale) under 300 ms (worst %.1f): %s; memory under 400 "
+                "MB (worst %.0f MiB): %s.\nFirst Enter in a new process, start-up work: worst "
+                "%.1f ms.\n",
+                worstWarm, verdict(worstWarm < 25), worstChanged, verdict(worstChanged < 300),
+                worstPeak, verdict(worstPeak * 1.048576 < 400), worstCold);
+}
+
+// Each figure at both sizes, and how many times it grew.
+void printGrowth(const Sizes& small, const QList<ScenarioTimes>& before,
+                 const QList<ScenarioTimes>& after, int factor)
+{
+    std::printf("\nGrowth from %d products / %lld movements to %d times as many (a factor up "
+                "to %d is linear):\n",
+                small.products, static_cast<long long>(small.movements), factor, factor);
+    std::printf("  %-30s %10s %10s %8s\n", "", "1x",
+                QByteArray::number(factor).append('x').constData(), "factor");
+    const struct
+    {
+        const char* name;
+        double ScreenTimes::*figure;
+    } figures[] = {
+        {"first ms", &ScreenTimes::coldMs},       {"warm ms", &ScreenTimes::warmMs},
+        {"new text ms", &ScreenTimes::newTextMs}, {"changed ms", &ScreenTimes::changedMs},
+        {"sold ms", &ScreenTimes::soldMs},        {"appended ms", &ScreenTimes::appendedMs},
+        {"peak MiB", &ScreenTimes::peakMiB}};
+    for (int s = 0; s < before.size(); ++s) {
+        std::printf("%s\n", scenarios()[s].name);
+        for (const auto& [who, screen] : {std::pair("Tarifex", &ScenarioTimes::tarifex),
+                                          std::pair("native", &ScenarioTimes::native)}) {
+            for (const auto& f : figures) {
+                const double a = before[s].*screen.*f.figure, b = after[s].*screen.*f.figure;
+                if (a < 0 || b < 0)
+                    continue;
+                const QByteArray label = QByteArray(who) + ' ' + f.name;
+                std::printf("  %-30s %10.1f %10.1f %8.2f\n", label.constData(), a, b,
+                            a > 0 ? b / a : 0.0);
+            }
+        }
+    }
 }
 
 } // namespace
@@ -104,11 +203,29 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addPositionalArgument(QStringLiteral("DIR"), QStringLiteral("Catalogue folder."));
+    parser.setApplicationDescription(QStringLiteral(
+        "From Enter to the first screen of the price lookup grid on a large catalogue.\n"
+        "Default: Tarifex on Paradox tables beside native SQLite, with the Enter right after "
+        "a price change, an in-place sale (sold) and an appended sale (appended).\n"
+        "--growth: the same at the sizes given and at four times them, with growth factors.\n"
+        "--servers: Tarifex over Firebird and ODBC (PostgreSQL) servers of its own, beside the "
+        "servers' own time for the two queries."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("DIR"),
+                                 QStringLiteral("Folder keeping the catalogues, one per size."));
     parser.addOption({QStringLiteral("products"), QStringLiteral("Products."), QStringLiteral("N"),
                       QStringLiteral("100000")});
     parser.addOption({QStringLiteral("movements"), QStringLiteral("Stock movements."),
                       QStringLiteral("M"), QStringLiteral("2000000")});
+    parser.addOption({QStringLiteral("scale"),
+                      QStringLiteral("Multiplies products and movements (4: 400,000 / 8,000,000)."),
+                      QStringLiteral("F"), QStringLiteral("1")});
+    parser.addOption({QStringLiteral("growth"),
+                      QStringLiteral("Runs the sizes given and four times them, with the growth "
+                                     "factor of each figure.")});
+    parser.addOption({QStringLiteral("servers"),
+                      QStringLiteral("Runs against Firebird and PostgreSQL (ODBC) servers of its "
+                                     "own, started in DIR/servers and stopped at the end.")});
     parser.addOption({QStringLiteral("measure"),
                       QStringLiteral("One measurement only (internal): tarifex or native."),
                       QStringLiteral("SCREEN")});
@@ -118,44 +235,26 @@ int main(int argc, char** argv)
 
     try {
         QTemporaryDir temporary;
-        const QString folder = parser.positionalArguments().value(0, temporary.path());
+        const QString dir = parser.positionalArguments().value(0, temporary.path());
         if (parser.isSet(QStringLiteral("measure")))
             return measure(parser.value(QStringLiteral("measure")),
-                           parser.value(QStringLiteral("scenario")).toInt(), folder);
+                           parser.value(QStringLiteral("scenario")).toInt(), dir);
 
-        const int products = parser.value(QStringLiteral("products")).toInt();
-        const qint64 movements = parser.value(QStringLiteral("movements")).toLongLong();
-        BenchData::prepare(folder, products, movements);
-        std::printf(
-            "From Enter to the first %d rows of the grid as text, %d products, %lld "
-            "movements.\nfirst: first Enter in a new process, files dropped from the page "
-            "cache: both tables read whole, the work the program does at start-up before its "
-            "window shows;\nwarm: the same text again (median); new text: other texts once "
-            "the tables are read (median);\ncold, changed: the same text right after another "
-            "program changed a price in the product table (median);\ncold, sold: the same text "
-            "right after another program changed a quantity in the stock table (median).\n\n",
-            30, products, static_cast<long long>(movements));
-        std::printf("  %-18s %9s %9s %12s %11s %9s %10s\n", "", "first ms", "warm ms",
-                    "new text ms", "changed ms", "sold ms", "peak MiB");
-        double worstCold = 0, worstChanged = 0, worstWarm = 0, worstPeak = 0;
-        for (int s = 0; s < scenarios().size(); ++s) {
-            std::printf("%s\n", scenarios()[s].name);
-            const ScreenTimes ours = measureInChild(QStringLiteral("tarifex"), s, folder);
-            printLine("Tarifex (Paradox)", ours);
-            printLine("native SQLite", measureInChild(QStringLiteral("native"), s, folder));
-            std::fflush(stdout);
-            worstCold = qMax(worstCold, ours.coldMs);
-            worstChanged = std::max({worstChanged, ours.changedMs, ours.soldMs});
-            worstWarm = std::max({worstWarm, ours.warmMs, ours.newTextMs});
-            worstPeak = qMax(worstPeak, ours.peakMiB);
+        const int scale = qMax(1, parser.value(QStringLiteral("scale")).toInt());
+        const Sizes sizes{parser.value(QStringLiteral("products")).toInt() * scale,
+                          parser.value(QStringLiteral("movements")).toLongLong() * scale};
+        if (parser.isSet(QStringLiteral("servers")))
+            return runServers(dir, sizes.products, sizes.movements);
+        const QList<ScenarioTimes> first = runParadox(dir, sizes);
+        printVerdict(first);
+        if (parser.isSet(QStringLiteral("growth"))) {
+            constexpr int factor = 4;
+            std::printf("\n");
+            const QList<ScenarioTimes> grown =
+                runParadox(dir, {sizes.products * factor, sizes.movements * factor});
+            printVerdict(grown);
+            printGrowth(sizes, first, grown, factor);
         }
-        const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
-        std::printf("\nTarifex targets: warm under 25 ms (worst %.1f): %s; cold (files just "
-                    "changed: a price or a sale) under 300 ms (worst %.1f): %s; memory under 400 "
-                    "MB (worst %.0f MiB): %s.\nFirst Enter in a new process, start-up work: worst "
-                    "%.1f ms.\n",
-                    worstWarm, verdict(worstWarm < 25), worstChanged, verdict(worstChanged < 300),
-                    worstPeak, verdict(worstPeak * 1.048576 < 400), worstCold);
         return 0;
     } catch (const Exception& e) {
         std::fprintf(stderr, "bench_catalogue: %s\n", qPrintable(e.message()));

@@ -1,6 +1,7 @@
 #include "ParadoxBlockChainWriter.h"
 
 #include "Exception.h"
+#include "ParadoxBlockLinks.h"
 #include "ParadoxCipher.h"
 
 #include <cstring>
@@ -41,11 +42,9 @@ void ParadoxBlockChainWriter::write(QIODevice& out, const uchar* records,
         const quint16 number = quint16(i + 1);
         const quint16 next = i + 1 < blocks ? quint16(i + 2) : 0;
         const quint16 previous = quint16(i);
-        const qint16 lastOffset = qint16((count - 1) * m_recordSize);
         std::memset(b, 0, size_t(m_blockSize));
-        b[0] = uchar(next), b[1] = uchar(next >> 8);
-        b[2] = uchar(previous), b[3] = uchar(previous >> 8);
-        b[4] = uchar(quint16(lastOffset)), b[5] = uchar(quint16(lastOffset) >> 8);
+        setBlockLinks(b, next, previous);
+        setRecordsInBlock(b, count, m_recordSize);
         std::memcpy(b + 6, records, size_t(count) * size_t(m_recordSize));
         records += qsizetype(count) * m_recordSize;
         if (m_key)

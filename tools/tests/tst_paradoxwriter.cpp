@@ -2,6 +2,7 @@
 // compared with files Paradox itself wrote.
 #include "Exception.h"
 #include "ParadoxCipher.h"
+#include "ParadoxRecordAppender.h"
 #include "ParadoxTableWriter.h"
 #include "PxlibTable.h"
 #include "Windows1252.h"
@@ -190,6 +191,7 @@ private slots:
     void everyTypeReadsBackThroughPxlib_data();
     void everyTypeReadsBackThroughPxlib();
     void deepPrimaryIndexOpensInPxlib();
+    void appendedRecordsReadBackThroughPxlib();
     void compositeSecondaryIndexIsSortedWithHints();
     void manyLongFieldNamesGrowTheHeader();
     void passwordChecksumSitsWhereTheVersionKeepsIt_data();
@@ -347,6 +349,69 @@ void TestParadoxWriter::deepPrimaryIndexOpensInPxlib()
         QCOMPARE(PxlibTable::decodeShort(index.doc(), entries[e], 6).toInt(),
                  e < 7 ? 101 * 25 : rows - 7 * 101 * 25);
     }
+}
+
+void TestParadoxWriter::appendedRecordsReadBackThroughPxlib()
+{
+    QTemporaryDir dir;
+    ParadoxWriterOptions options;
+    options.blockSizeKiB = 1;
+    ParadoxTableWriter writer({{QStringLiteral("Id"), PxType::AutoInc},
+                               {QStringLiteral("Produto"), PxType::Alpha, 36},
+                               {QStringLiteral("Quantidade"), PxType::Number}},
+                              1, options);
+    for (int i = 1; i <= 40; ++i) // 21 records a block: 21 + 19
+        writer.appendRow({i, QStringLiteral("P%1").arg(i), 1.0});
+    writer.write(dir.path(), QStringLiteral("Moves"));
+    const QString path = dir.filePath(QStringLiteral("Moves.DB"));
+
+    // Two into the room of the last block, the third into a new block at the end.
+    ParadoxRecordAppender appender(path);
+    QList<ParadoxRecordAppender::Appended> appended;
+    for (int i = 41; i <= 43; ++i)
+        appended << appender.append({QVariant(), QStringLiteral("P%1").arg(i), -double(i)});
+    QCOMPARE(appended[0].block, 2);
+    QCOMPARE(appended[1].block, 2);
+    QVERIFY(!appended[1].newBlock);
+    QCOMPARE(appended[2].block, 3);
+    QVERIFY(appended[2].newBlock);
+    QCOMPARE(appended[2].autoInc, 43u);
+
+    const QByteArray head = readAll(path);
+    QCOMPARE(u32At(head, 0x06), 43u);
+    QCOMPARE(u16At(head, 0x0A), 3u); // blocks in use
+    QCOMPARE(u16At(head, 0x0C), 3u); // blocks in the file
+    QCOMPARE(u16At(head, 0x10), 3u); // last block
+    QCOMPARE(u32At(head, 0x49), 43u);
+    QCOMPARE(head.size(), 0x800 + 3 * 1024);
+
+    PxlibTable table(path);
+    QVERIFY(table.isOpen());
+    QCOMPARE(table.recordCount(), 43);
+    const QList<QVariantList> rows = table.rows();
+    QCOMPARE(rows.size(), 43);
+    for (int i = 41; i <= 43; ++i) {
+        QCOMPARE(rows[i - 1][0].toInt(), i);
+        QCOMPARE(rows[i - 1][1].toByteArray(), QByteArray("P") + QByteArray::number(i));
+        QCOMPARE(rows[i - 1][2].toDouble(), -double(i));
+    }
+    QCOMPARE(table.recordBlocks().last(), 3);
+    // The primary index follows: pxlib checks that its counts add up to the table's records.
+    QVERIFY2(table.attachPrimaryIndex(dir.filePath(QStringLiteral("Moves.PX"))),
+             qPrintable(table.errors().join('\n')));
+    QVERIFY2(table.errors().isEmpty(), qPrintable(table.errors().join('\n')));
+    PxlibTable index(dir.filePath(QStringLiteral("Moves.PX")));
+    const QList<QByteArray> entries = index.rawRecords();
+    QCOMPARE(entries.size(), 3);
+    QCOMPARE(PxlibTable::decodeShort(index.doc(), entries[1], 4).toInt(), 2);
+    QCOMPARE(PxlibTable::decodeShort(index.doc(), entries[1], 6).toInt(), 21);
+    QCOMPARE(PxlibTable::decodeShort(index.doc(), entries[2], 4).toInt(), 3);
+    QCOMPARE(PxlibTable::decodeShort(index.doc(), entries[2], 6).toInt(), 1);
+
+    // A key before the last one would break the table's order: refused, nothing written.
+    const QByteArray before = readAll(path);
+    QVERIFY_THROWS_EXCEPTION(Exception, appender.append({7, QStringLiteral("P7"), 1.0}));
+    QCOMPARE(readAll(path), before);
 }
 
 void TestParadoxWriter::compositeSecondaryIndexIsSortedWithHints()

@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "ParadoxBlockChain.h"
+#include "ParadoxBlockLinks.h"
 #include "ParadoxFieldCodec.h"
 #include "ParadoxHeaderLayout.h"
 #include "ParadoxMemoryBlocks.h"
@@ -19,13 +20,6 @@ namespace {
 int blockRecords(const TableHeader& h, const QByteArray& block)
 {
     return recordsInBlock(h, reinterpret_cast<const uchar*>(block.constData()));
-}
-
-void setBlockRecords(const TableHeader& h, QByteArray& block, int count)
-{
-    const qint16 last = qint16((count - 1) * h.recordSize);
-    block[4] = char(last & 0xFF);
-    block[5] = char((last >> 8) & 0xFF);
 }
 
 [[noreturn]] void fail(const QString& what, const QString& path)
@@ -137,11 +131,11 @@ void BusyWriter::changeLastBlock(QByteArray& block)
         m_removed = QByteArray(at, rs); // as it is now, with whatever others wrote into it
         std::memmove(at, at + rs, size_t((count - 1 - slot) * rs));
         std::memset(block.data() + 6 + (count - 1) * rs, 0, size_t(rs));
-        setBlockRecords(m_header, block, count - 1);
+        setRecordsInBlock(reinterpret_cast<uchar*>(block.data()), count - 1, rs);
     } else {
         std::memmove(at + rs, at, size_t((count - slot) * rs));
         std::memcpy(at, m_removed.constData(), size_t(rs));
-        setBlockRecords(m_header, block, count + 1);
+        setRecordsInBlock(reinterpret_cast<uchar*>(block.data()), count + 1, rs);
     }
 }
 
