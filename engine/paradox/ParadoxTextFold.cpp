@@ -190,11 +190,17 @@ bool LikePattern::findSegment(const Segment& s, std::string_view text, size_t fr
                               size_t* end) const
 {
     if (s.pieces.size() == 1) {
-        const size_t at = text.find(s.pieces[0], from);
-        if (at == std::string_view::npos)
+        // memmem, not find: find tries every place that holds the piece's first letter, and
+        // descriptions are full of the common letters a search starts with.
+        const std::string& piece = s.pieces[0];
+        if (from > text.size())
             return false;
-        *start = at;
-        *end = at + s.pieces[0].size();
+        const void* hit =
+            memmem(text.data() + from, text.size() - from, piece.data(), piece.size());
+        if (!hit)
+            return false;
+        *start = size_t(static_cast<const char*>(hit) - text.data());
+        *end = *start + piece.size();
         return true;
     }
     for (size_t pos = from; pos <= text.size(); pos = stepForward(text, pos)) {
