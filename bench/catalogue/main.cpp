@@ -146,21 +146,42 @@ QList<ScenarioTimes> runParadox(const QString& dir, const Sizes& sizes)
 
 void printVerdict(const QList<ScenarioTimes>& all)
 {
-    double worstCold = 0, worstChanged = 0, worstWarm = 0, worstPeak = 0;
+    // The worst figure of each kind, and its ratio to native SQLite's in the same scenario.
+    struct Worst
+    {
+        double ms = 0;
+        double ratio = 0;
+        void take(double ours, double native)
+        {
+            ms = qMax(ms, ours);
+            if (native > 0)
+                ratio = qMax(ratio, ours / native);
+        }
+    };
+    Worst afterSale, warm, first;
+    double peak = 0;
     for (const ScenarioTimes& s : all) {
         const ScreenTimes& ours = s.tarifex;
-        worstCold = qMax(worstCold, ours.coldMs);
-        worstChanged = std::max({worstChanged, ours.changedMs, ours.soldMs, ours.appendedMs});
-        worstWarm = std::max({worstWarm, ours.warmMs, ours.newTextMs});
-        worstPeak = qMax(worstPeak, ours.peakMiB);
+        const ScreenTimes& native = s.native;
+        afterSale.take(ours.soldMs, native.soldMs);
+        afterSale.take(ours.appendedMs, native.appendedMs);
+        warm.take(ours.warmMs, native.warmMs);
+        if (ours.newTextMs >= 0)
+            warm.take(ours.newTextMs, native.newTextMs);
+        first.take(ours.coldMs, native.coldMs);
+        peak = qMax(peak, ours.peakMiB);
     }
     const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
-    std::printf("\nTarifex targets: warm under 25 ms (worst %.1f): %s; cold (files just "
-                "changed: a price or a sale) under 300 ms (worst %.1f): %s; memory under 400 "
-                "MB (worst %.0f MiB): %s.\nFirst Enter in a new process, start-up work: worst "
-                "%.1f ms.\n",
-                worstWarm, verdict(worstWarm < 25), worstChanged, verdict(worstChanged < 300),
-                worstPeak, verdict(worstPeak * 1.048576 < 400), worstCold);
+    std::printf("\nTarifex targets (worst of the three scenarios; ratio to native SQLite):\n"
+                "  right after a sale, in place or appended: %.1f ms (ratio %.3f), under 25 ms "
+                "and 0.02: %s\n"
+                "  warm, the same text or a new one: %.1f ms, under 10 ms: %s\n"
+                "  first Enter in a new process: %.1f ms (ratio %.2f), under 250 ms and 0.1: %s\n"
+                "  peak memory: %.0f MiB, under 200 MiB: %s\n",
+                afterSale.ms, afterSale.ratio,
+                verdict(afterSale.ms <= 25 && afterSale.ratio <= 0.02), warm.ms,
+                verdict(warm.ms <= 10), first.ms, first.ratio,
+                verdict(first.ms <= 250 && first.ratio <= 0.1), peak, verdict(peak <= 200));
 }
 
 // Each figure at both sizes, and how many times it grew.
