@@ -111,8 +111,11 @@ void ResultSet::appendEmptyRow()
 {
     const size_t width = size_t(columns.size());
     if (rowCount % rowsPerChunk == 0) {
+        // The first chunk grows as rows come: most results are a few rows, and a result is
+        // kept as long as its tables are unchanged.
         chunks.push_back(std::make_shared<Chunk>());
-        chunks.back()->reserve(size_t(rowsPerChunk) * width);
+        if (rowCount > 0)
+            chunks.back()->reserve(size_t(rowsPerChunk) * width);
     }
     chunks.back()->resize(chunks.back()->size() + width);
     ++rowCount;
