@@ -166,6 +166,32 @@ LikePattern::LikePattern(std::string_view pattern, std::optional<char32_t> escap
     }
     m_anchoredEnd = !endsWithPercent;
     closeSegment();
+    for (Segment& segment : m_segments) {
+        if (segment.pieces.size() != 1 || segment.pieces[0].size() < 2)
+            continue;
+        const std::string& piece = segment.pieces[0];
+        const size_t length = qMin<size_t>(piece.size(), 0xFFFF);
+        segment.skip.assign(256, quint16(length));
+        for (size_t i = 0; i + 1 < length; ++i)
+            segment.skip[uchar(piece[i])] = quint16(length - 1 - i);
+    }
+}
+
+size_t LikePattern::findPiece(const Segment& s, std::string_view text, size_t from)
+{
+    const std::string& piece = s.pieces[0];
+    if (s.skip.empty() || piece.size() > 0xFFFF)
+        return text.find(piece, from);
+    const size_t length = piece.size();
+    const char* t = text.data();
+    const uchar last = uchar(piece[length - 1]);
+    for (size_t at = from; at + length <= text.size();) {
+        const uchar c = uchar(t[at + length - 1]);
+        if (c == last && std::memcmp(t + at, piece.data(), length - 1) == 0)
+            return at;
+        at += s.skip[c];
+    }
+    return std::string_view::npos;
 }
 
 bool LikePattern::segmentAt(const Segment& s, std::string_view text, size_t pos, size_t* end) const
@@ -190,17 +216,13 @@ bool LikePattern::findSegment(const Segment& s, std::string_view text, size_t fr
                               size_t* end) const
 {
     if (s.pieces.size() == 1) {
-        // memmem, not find: find tries every place that holds the piece's first letter, and
-        // descriptions are full of the common letters a search starts with.
-        const std::string& piece = s.pieces[0];
-        if (from > text.size())
+        // Not find: it tries every place that holds the piece's first letter, and descriptions
+        // are full of the common letters a search starts with.
+        const size_t at = from > text.size() ? std::string_view::npos : findPiece(s, text, from);
+        if (at == std::string_view::npos)
             return false;
-        const void* hit =
-            memmem(text.data() + from, text.size() - from, piece.data(), piece.size());
-        if (!hit)
-            return false;
-        *start = size_t(static_cast<const char*>(hit) - text.data());
-        *end = *start + piece.size();
+        *start = at;
+        *end = at + s.pieces[0].size();
         return true;
     }
     for (size_t pos = from; pos <= text.size(); pos = stepForward(text, pos)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGlobal>
 #include <array>
 #include <optional>
 #include <string>
@@ -44,7 +45,11 @@ private:
     {
         std::vector<std::string> pieces;
         size_t characters = 0; // the number of characters the segment matches
+        // For a segment of one piece: how far a search may move on past each last byte
+        // (Horspool), worked out once for the many values a pattern is matched against.
+        std::vector<quint16> skip;
     };
+    static size_t findPiece(const Segment& s, std::string_view text, size_t from);
     bool segmentAt(const Segment& s, std::string_view text, size_t pos, size_t* end) const;
     bool findSegment(const Segment& s, std::string_view text, size_t from, size_t* start,
                      size_t* end) const;

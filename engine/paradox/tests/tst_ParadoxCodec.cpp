@@ -468,6 +468,17 @@ void TestParadoxCodec::like_data()
                                    << "a" << false;
     QTest::newRow("overlap") << "%aab%"
                              << "aaab" << true;
+    // A run searched for inside a value: near matches passed over, runs at the very end.
+    QTest::newRow("run after a near match") << "%abcab%"
+                                            << "ababcabcab" << true;
+    QTest::newRow("run at the end") << "%ab%cd%"
+                                    << "xxabyycd" << true;
+    QTest::newRow("run longer than the text") << "%abcdef%"
+                                              << "abcde" << false;
+    QTest::newRow("run of accented letters") << "%ção azul%"
+                                             << "CAMISA AÇÃO AZUL" << true;
+    QTest::newRow("run missing by its last letter") << "%azuk%"
+                                                    << "AZUL AZUL AZU" << false;
     QTest::newRow("segment order") << "%b%a%"
                                    << "ab" << false;
     QTest::newRow("ligature kept") << "%ae%"
