@@ -15,9 +15,9 @@ namespace tfx::paradox {
 // another program changes the table, only the groups whose rows lie in the changed blocks are
 // summed again: a sale costs the blocks it touched, not the whole table.
 //
-// Sums whose values are multiples of 1/1024 small enough to add exactly in any order are brought up
-// to date by adding what came and taking away what went; any other group is summed again over
-// its rows in the table's order, as SQLite adds them.
+// Sums whose values are multiples of 1/1024, small enough to add exactly in any order, are
+// brought up to date by adding what came and taking away what went; any other group is summed
+// again over its rows in the table's order, as SQLite adds them.
 class GroupedSum
 {
 public:
@@ -54,8 +54,8 @@ private:
     {
         qint64 rows = 0;      // rows of the group that meet the condition
         qint64 values = 0;    // those of them whose value is not NULL
-        bool exact = true;    // every value whole and the magnitudes small: any order gives `whole`
-        qint64 whole = 0;     // the sum, while exact
+        bool exact = true;    // every value a multiple of 1/1024, the magnitudes small
+        qint64 whole = 0;     // the sum while exact (real values: scaled by 1024)
         qint64 magnitude = 0; // the sum of the scaled magnitudes, while exact (real values)
         double real = 0;      // the values added in the table's order, once not exact
     };
@@ -67,9 +67,9 @@ private:
     };
     struct Change;
 
-    std::optional<Fields> fieldsOf(const TableData& table) const;
     struct Condition;
     struct Adder;
+    std::optional<Fields> fieldsOf(const TableData& table) const;
     Condition conditionIn(const TableData& table) const;
     Adder adderFor(const TableData& table) const;
     bool apply(const Change& change, Sum& sum) const;
