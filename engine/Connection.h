@@ -34,6 +34,11 @@ public:
     // Writes one field of one row. Fails with "Record changed by another user." and writes
     // nothing when no row still holds the original values.
     virtual void updateRecord(const RecordUpdate& update) = 0;
+
+    // Says which tables the statements about to run will read, so that a driver reading table
+    // files itself can start on all of them at once. Never fails: the statement that reads a
+    // table reports what is wrong with it. Servers read their own tables: nothing to do.
+    virtual void readAhead(const QStringList& tables) { Q_UNUSED(tables); }
 };
 
 } // namespace tfx

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace tfx::paradox {
@@ -146,6 +147,23 @@ void ParadoxConnection::updateRecord(const RecordUpdate& update)
     }
     m_tables.forget(path);
     forgetResultsReading(path);
+}
+
+void ParadoxConnection::readAhead(const QStringList& tables)
+{
+    for (const QString& name : tables) {
+        // A table a statement has read is kept; its changes are read when a statement asks.
+        const bool read = std::any_of(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
+            return e.data && QString::fromUtf8(e.sqlName).compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (read)
+            continue;
+        try {
+            m_tables.readAhead(tablePath(name));
+        } catch (const EDBEngineError&) {
+            // reported by the statement that names it
+        }
+    }
 }
 
 QString ParadoxConnection::entryPath(int entry) const

@@ -29,6 +29,7 @@ public:
     std::unique_ptr<Cursor> query(const QString& sql) override;
     std::unique_ptr<Cursor> table(const QString& name, const QStringList& indexFields) override;
     void updateRecord(const RecordUpdate& update) override;
+    void readAhead(const QStringList& tables) override;
 
 private:
     friend class StatementCursor;

@@ -24,10 +24,45 @@ std::optional<FileVersion> FileVersion::of(const QString& path)
     return FileVersion{*stamp, head};
 }
 
+TableCache::~TableCache()
+{
+    for (auto& [path, reading] : m_readingAhead)
+        reading.wait();
+}
+
+void TableCache::readAhead(const QString& path)
+{
+    if (m_tables.contains(path) || m_readingAhead.contains(path))
+        return;
+    try {
+        m_readingAhead.emplace(path, std::async(std::launch::async, [path] {
+                                   return TableReader::read(path, nullptr);
+                               }));
+    } catch (const std::system_error&) {
+        // no thread to spare: the statement reads the table itself
+    }
+}
+
+std::shared_ptr<const TableData> TableCache::takeReadAhead(const QString& path)
+{
+    const auto found = m_readingAhead.find(path);
+    if (found == m_readingAhead.end())
+        return nullptr;
+    auto reading = std::move(found->second);
+    m_readingAhead.erase(found);
+    try {
+        return reading.get();
+    } catch (...) {
+        return nullptr; // raised again by the read that follows, if the file still gives it
+    }
+}
+
 std::shared_ptr<const TableData> TableCache::table(const QString& path)
 {
     // The version read before stands for the blocks the change left as they were.
     std::shared_ptr<const TableData> previous = m_tables.take(path);
+    if (!previous)
+        previous = takeReadAhead(path);
     if (previous) {
         const auto now = FileVersion::of(path);
         if (now && *now == FileVersion{previous->stamp, previous->head}) {
@@ -76,6 +111,7 @@ void TableCache::checkPassword(const TableHeader& header)
 void TableCache::forget(const QString& path)
 {
     m_tables.remove(path);
+    takeReadAhead(path);
 }
 
 } // namespace tfx::paradox

@@ -5,6 +5,8 @@
 
 #include <QHash>
 #include <QSet>
+#include <future>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -28,10 +30,19 @@ class TableCache
 {
 public:
     explicit TableCache(PasswordSource& passwords) : m_passwords(passwords) {}
+    ~TableCache();
+    TableCache(const TableCache&) = delete;
+    TableCache& operator=(const TableCache&) = delete;
 
     // The table as the file holds it now: the kept copy when the file is unchanged, else a
     // fresh read. Raises EDBEngineError for a missing, damaged or protected table.
     std::shared_ptr<const TableData> table(const QString& path);
+
+    // Starts decoding a table never read yet on a thread of its own, so that tables a statement
+    // will need are read side by side. table() takes the result over as it would a kept copy:
+    // checked against the file as it is then, its password asked for, and its failures left
+    // for table()'s own read to report.
+    void readAhead(const QString& path);
 
     // Checks the password of a table whose header says it is protected, asking the password
     // source when none of its passwords fits. Raises "Invalid password." otherwise.
@@ -41,9 +52,11 @@ public:
 
 private:
     bool fits(quint32 key, const TableHeader& header) const;
+    std::shared_ptr<const TableData> takeReadAhead(const QString& path);
 
     PasswordSource& m_passwords;
     QHash<QString, std::shared_ptr<const TableData>> m_tables;
+    std::map<QString, std::future<std::shared_ptr<TableData>>> m_readingAhead;
     QSet<quint32> m_acceptedKeys;
 };
 

@@ -143,6 +143,8 @@ private slots:
     void tableByIndexFields_data();
     void tableByIndexFields();
     void damagedTableInQuery();
+    void readAhead_data();
+    void readAhead();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -769,6 +771,73 @@ void TestParadoxSql::damagedTableInQuery()
         QCOMPARE(e.message(), "Corrupt table/index header.\nFile: " +
                                   QDir::toNativeSeparators(m_dir->filePath("Estoque.DB")));
     }
+}
+
+void TestParadoxSql::readAhead_data()
+{
+    QTest::addColumn<QString>("before"); // what Estoque becomes before the read ahead starts
+    QTest::addColumn<QString>("after");  // and then, while it may still be reading
+    QTest::addColumn<QStringList>("stock");
+    QTest::addColumn<QString>("error");
+    const QStringList all{"7", "6.5", "-4", "1", "2"};
+    const QString damaged = "Corrupt table/index header.\nFile: %1/Estoque.DB";
+    QTest::newRow("unchanged") << ""
+                               << "" << all << "";
+    QTest::newRow("rewritten") << ""
+                               << "rewritten" << QStringList{"5"} << "";
+    QTest::newRow("removed") << ""
+                             << "removed" << QStringList{}
+                             << "Table does not exist.\nFile: %1/Estoque.DB";
+    QTest::newRow("damaged") << "damaged"
+                             << "" << QStringList{} << damaged;
+    QTest::newRow("damaged after") << ""
+                                   << "damaged" << QStringList{} << damaged;
+    QTest::newRow("mended after") << "damaged"
+                                  << "rewritten" << QStringList{"5"} << "";
+    QTest::newRow("protected") << "protected"
+                               << "" << QStringList{} << "Invalid password.\nFile: %1/Estoque.DB";
+}
+
+// Tables read ahead give what a read at the statement would: the file as it is when the
+// statement runs, its errors, and its password asked for.
+void TestParadoxSql::readAhead()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QStringList, stock);
+    QFETCH(QString, error);
+    const QString path = m_dir->filePath("Estoque.DB");
+    const auto change = [&](const QString& how) {
+        if (how == "rewritten") {
+            TestTable t = movements();
+            t.rows = {{"002", 5.0, "F"}};
+            writeTable(m_dir->path(), "Estoque", t);
+        } else if (how == "removed") {
+            QVERIFY(QFile::remove(path));
+        } else if (how == "damaged") {
+            QByteArray bytes = readFile(path);
+            bytes[0x05] = char(40);
+            writeFile(path, bytes);
+        } else if (how == "protected") {
+            TestTable t = movements();
+            t.password = "segredo";
+            writeTable(m_dir->path(), "Estoque", t);
+        }
+    };
+    change(before);
+    TestPasswords passwords;
+    auto c = tfx::paradox::connect(m_dir->path(), passwords, false);
+    c->readAhead({"Estoque", "Cad_Produtos", "Nada"});
+    QThread::msleep(100); // time to finish reading: the change comes after, as it can in a shop
+    change(after);
+    try {
+        QCOMPARE(column(*c->query(stockSql), 1), stock);
+        QVERIFY(error.isEmpty());
+        QCOMPARE(column(*c->query(productQuery("AND 1 = 1")), 0).size(), 7);
+    } catch (const EDBEngineError& e) {
+        QCOMPARE(e.message(), error.arg(QDir::toNativeSeparators(m_dir->path())));
+    }
+    QCOMPARE(passwords.requests.size(), before == "protected" ? 1 : 0);
 }
 
 QTEST_APPLESS_MAIN(TestParadoxSql)
