@@ -46,6 +46,7 @@ Catalogue::Catalogue(Session& session)
 
 void Catalogue::openDataSets()
 {
+    readAheadQueryTables();
     m_qEstoque.open();
     m_qProdutos.open();
     m_tTabelaPreco.open();
@@ -95,8 +96,17 @@ void Catalogue::rewriteAndReopen(const QString& filter, const QString& order)
     m_qEstoque.close();
     m_qProdutos.close();
     replaceSearchLines(m_qProdutos.sql(), filter, order);
+    readAheadQueryTables();
     m_qEstoque.open();
     m_qProdutos.open();
+}
+
+void Catalogue::readAheadQueryTables()
+{
+    if (m_database1.connected()) {
+        m_database1.connection().readAhead(qEstoqueDeclaration().tablesRead +
+                                           qProdutosDeclaration().tablesRead);
+    }
 }
 
 } // namespace tfx

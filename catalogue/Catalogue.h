@@ -42,6 +42,8 @@ public:
 
 private:
     void rewriteAndReopen(const QString& filter, const QString& order);
+    // Lets the engine start on the tables of both queries at once, before QEstoque opens.
+    void readAheadQueryTables();
     // Adds the declared fields, each lookup field pointed at the data set its declaration names.
     void declare(DataSet& dataSet, const DataSetDeclaration& declaration);
     DataSet* dataSetNamed(const QString& name);
