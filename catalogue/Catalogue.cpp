@@ -104,8 +104,7 @@ void Catalogue::rewriteAndReopen(const QString& filter, const QString& order)
 void Catalogue::readAheadQueryTables()
 {
     if (m_database1.connected()) {
-        m_database1.connection().readAhead(qEstoqueDeclaration().tablesRead +
-                                           qProdutosDeclaration().tablesRead);
+        m_database1.connection().readAhead({m_qEstoque.sqlText(), m_qProdutos.sqlText()});
     }
 }
 

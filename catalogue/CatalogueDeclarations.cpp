@@ -31,8 +31,7 @@ const DataSetDeclaration& qEstoqueDeclaration()
         {},
         {},
         {},
-        {},
-        {QStringLiteral("Estoque")}};
+        {}};
     return d;
 }
 
@@ -45,7 +44,6 @@ const DataSetDeclaration& qProdutosDeclaration()
                                 "Referencia, Unidade, Foto"),
                  QStringLiteral("FROM Cad_Produtos"), QStringLiteral("WHERE Inativo = 'F'"),
                  QStringLiteral("  AND 1 = 1"), QStringLiteral("ORDER BY Descricao")};
-        q.tablesRead = {QStringLiteral("Cad_Produtos")};
         FieldDef estoque;
         estoque.name = QStringLiteral("Estoque");
         estoque.use = FieldKindOfUse::Lookup;

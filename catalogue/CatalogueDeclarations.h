@@ -17,7 +17,6 @@ struct DataSetDeclaration
     QString indexFieldNames;
     QList<FieldDef> fields; // empty: the columns as the engine returns them
     QString lookupSource;   // data set of the lookup fields
-    QStringList tablesRead; // queries: the tables their statement reads
 };
 
 const DataSetDeclaration& qEstoqueDeclaration();

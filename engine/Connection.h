@@ -35,10 +35,10 @@ public:
     // nothing when no row still holds the original values.
     virtual void updateRecord(const RecordUpdate& update) = 0;
 
-    // Says which tables the statements about to run will read, so that a driver reading table
-    // files itself can start on all of them at once. Never fails: the statement that reads a
-    // table reports what is wrong with it. Servers read their own tables: nothing to do.
-    virtual void readAhead(const QStringList& tables) { Q_UNUSED(tables); }
+    // Says which statements are about to run, so that a driver reading table files itself can
+    // start on all of their tables at once. Never fails: each statement reports what is wrong
+    // with it when it runs. Servers read their own tables: nothing to do.
+    virtual void readAhead(const QStringList& statements) { Q_UNUSED(statements); }
 };
 
 } // namespace tfx

@@ -149,20 +149,27 @@ void ParadoxConnection::updateRecord(const RecordUpdate& update)
     forgetResultsReading(path);
 }
 
-void ParadoxConnection::readAhead(const QStringList& tables)
+void ParadoxConnection::readAhead(const QStringList& statements)
 {
-    for (const QString& name : tables) {
-        // A table a statement has read is kept; its changes are read when a statement asks.
-        const bool read = std::any_of(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
-            return e.data && QString::fromUtf8(e.sqlName).compare(name, Qt::CaseInsensitive) == 0;
-        });
-        if (read)
-            continue;
+    if (!m_streams.isEmpty())
+        return; // a statement still being stepped reads on first
+    // Once the tables declared are all held, statements over them have nothing to wait for.
+    if (!m_entries.empty() && std::all_of(m_entries.cbegin(), m_entries.cend(), [](const Entry& e) {
+            return e.path.isEmpty() || e.data;
+        }))
+        return;
+    // Preparing a statement declares its tables and tells which of their fields it reads.
+    for (const QString& sql : statements) {
         try {
-            m_tables.readAhead(tablePath(name));
+            sqlite3_finalize(prepare(sql.toUtf8()));
         } catch (const EDBEngineError&) {
-            // reported by the statement that names it
+            // reported when the statement runs
         }
+    }
+    // A table a statement has read is kept; its changes are read when a statement asks.
+    for (const Entry& e : m_entries) {
+        if (!e.path.isEmpty() && !e.data)
+            m_tables.readAhead(e.path, e.fields.value_or(FieldSet{}));
     }
 }
 
@@ -182,10 +189,32 @@ std::shared_ptr<const TableData> ParadoxConnection::entryData(int entry)
     // a changed table takes over.
     if (e.generation != m_generation || !e.data) {
         e.data.reset();
-        e.data = m_tables.table(e.path);
+        e.data = m_tables.table(e.path, e.fields.value_or(FieldSet{}));
         e.generation = m_generation;
     }
     return e.data;
+}
+
+void ParadoxConnection::addEntryFields(int entry, const FieldSet& fields)
+{
+    if (entry < 0 || size_t(entry) >= m_entries.size())
+        return;
+    Entry& e = m_entries[size_t(entry)];
+    e.fields = e.fields ? unitedFields(*e.fields, fields) : fields;
+    // A statement reading more than the data held takes a version that holds it.
+    if (e.data && !coversFields(e.data->decodedFields, *e.fields))
+        e.data.reset();
+}
+
+int ParadoxConnection::entryNamed(const QString& name) const
+{
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const Entry& e = m_entries[i];
+        if (!e.path.isEmpty() &&
+            QString::fromUtf8(e.sqlName).compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
 }
 
 void ParadoxConnection::setPendingError(std::exception_ptr error)
@@ -256,7 +285,7 @@ void ParadoxConnection::createVirtualTable(const QByteArray& name)
 {
     const QString path = tablePath(QString::fromUtf8(name));
     const int entry = int(m_entries.size());
-    m_entries.push_back(Entry{path, name, nullptr, 0});
+    m_entries.push_back(Entry{path, name, nullptr, 0, std::nullopt});
     const QByteArray sql = "CREATE VIRTUAL TABLE main." + quotedIdentifier(name) + " USING " +
                            moduleName + "(" + QByteArray::number(entry) + ")";
     m_pendingError = nullptr;
@@ -327,8 +356,12 @@ std::shared_ptr<const ResultSet> ParadoxConnection::maintainedResult(const QStri
         it = m_groupedSums.emplace(sql, std::make_unique<GroupedSum>(*statement, sequential)).first;
     }
     GroupedSum& sum = *it->second;
-    const QString path = tablePath(sum.statement().table);
-    const auto data = m_tables.table(path);
+    // The table as the statement, just prepared, declared it.
+    const int entry = entryNamed(sum.statement().table);
+    if (entry < 0)
+        return nullptr;
+    const auto data = entryData(entry);
+    const QString path = m_entries[size_t(entry)].path;
     // The key column as SQLite declared the table: a table restructured since goes through
     // SQLite, which declares it again.
     const int keyColumn = sum.statement().keyFirst ? 0 : 1;

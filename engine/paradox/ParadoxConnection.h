@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <map>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -29,7 +30,7 @@ public:
     std::unique_ptr<Cursor> query(const QString& sql) override;
     std::unique_ptr<Cursor> table(const QString& name, const QStringList& indexFields) override;
     void updateRecord(const RecordUpdate& update) override;
-    void readAhead(const QStringList& tables) override;
+    void readAhead(const QStringList& statements) override;
 
 private:
     friend class StatementCursor;
@@ -40,6 +41,7 @@ private:
         QByteArray sqlName;
         std::shared_ptr<const TableData> data;
         quint64 generation = 0;
+        std::optional<FieldSet> fields; // read by the statements prepared so far
     };
     struct KeptResult
     {
@@ -50,6 +52,8 @@ private:
 
     QString entryPath(int entry) const override;
     std::shared_ptr<const TableData> entryData(int entry) override;
+    void addEntryFields(int entry, const FieldSet& fields) override;
+    int entryNamed(const QString& name) const;
     void setPendingError(std::exception_ptr error) override;
     void setStructureChanged(int entry) override;
 

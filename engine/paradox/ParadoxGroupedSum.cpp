@@ -70,6 +70,9 @@ std::optional<GroupedSum::Fields> GroupedSum::fieldsOf(const TableData& table) c
         if (type != PxType::Alpha && type != PxType::Logical)
             return std::nullopt;
     }
+    if (!table.decodes(f.key) || !table.decodes(f.value) ||
+        (f.condition >= 0 && !table.decodes(f.condition)))
+        return std::nullopt;
     return f;
 }
 

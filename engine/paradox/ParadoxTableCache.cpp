@@ -30,13 +30,23 @@ TableCache::~TableCache()
         reading.wait();
 }
 
-void TableCache::readAhead(const QString& path)
+FieldSet TableCache::fieldsAskedFor(const QString& path, const FieldSet& fields)
+{
+    const auto asked = m_fieldsAskedFor.constFind(path);
+    const FieldSet wanted =
+        asked == m_fieldsAskedFor.cend() ? fields : unitedFields(*asked, fields);
+    m_fieldsAskedFor.insert(path, wanted);
+    return wanted;
+}
+
+void TableCache::readAhead(const QString& path, const FieldSet& fields)
 {
     if (m_tables.contains(path) || m_readingAhead.contains(path))
         return;
+    const FieldSet wanted = fieldsAskedFor(path, fields);
     try {
-        m_readingAhead.emplace(path, std::async(std::launch::async, [path] {
-                                   return TableReader::read(path, nullptr);
+        m_readingAhead.emplace(path, std::async(std::launch::async, [path, wanted] {
+                                   return TableReader::read(path, nullptr, wanted);
                                }));
     } catch (const std::system_error&) {
         // no thread to spare: the statement reads the table itself
@@ -57,15 +67,17 @@ std::shared_ptr<const TableData> TableCache::takeReadAhead(const QString& path)
     }
 }
 
-std::shared_ptr<const TableData> TableCache::table(const QString& path)
+std::shared_ptr<const TableData> TableCache::table(const QString& path, const FieldSet& fields)
 {
+    const FieldSet wanted = fieldsAskedFor(path, fields);
     // The version read before stands for the blocks the change left as they were.
     std::shared_ptr<const TableData> previous = m_tables.take(path);
     if (!previous)
         previous = takeReadAhead(path);
     if (previous) {
         const auto now = FileVersion::of(path);
-        if (now && *now == FileVersion{previous->stamp, previous->head}) {
+        if (now && *now == FileVersion{previous->stamp, previous->head} &&
+            coversFields(previous->decodedFields, wanted)) {
             checkPassword(previous->header);
             m_tables.insert(path, previous);
             return previous;
@@ -74,7 +86,7 @@ std::shared_ptr<const TableData> TableCache::table(const QString& path)
     // The header is checked for the password before any block is decoded.
     const TableHeader header = TableReader::readHeader(path, FileKind::Table);
     checkPassword(header);
-    std::shared_ptr<const TableData> fresh = TableReader::read(path, previous.get());
+    std::shared_ptr<const TableData> fresh = TableReader::read(path, previous.get(), wanted);
     checkPassword(fresh->header); // the file may have changed between the two reads
     m_tables.insert(path, fresh);
     return fresh;

@@ -35,14 +35,16 @@ public:
     TableCache& operator=(const TableCache&) = delete;
 
     // The table as the file holds it now: the kept copy when the file is unchanged, else a
-    // fresh read. Raises EDBEngineError for a missing, damaged or protected table.
-    std::shared_ptr<const TableData> table(const QString& path);
+    // fresh read. Raises EDBEngineError for a missing, damaged or protected table. It holds at
+    // least `fields` (every field when empty), and every field asked for before: the fields of
+    // each table a connection's statements read are decoded, the others never are.
+    std::shared_ptr<const TableData> table(const QString& path, const FieldSet& fields = {});
 
     // Starts decoding a table never read yet on a thread of its own, so that tables a statement
-    // will need are read side by side. table() takes the result over as it would a kept copy:
-    // checked against the file as it is then, its password asked for, and its failures left
-    // for table()'s own read to report.
-    void readAhead(const QString& path);
+    // will need are read side by side: `fields` and those asked for before. table() takes the
+    // result over as it would a kept copy: checked against the file as it is then, its password
+    // asked for, and its failures left for table()'s own read to report.
+    void readAhead(const QString& path, const FieldSet& fields = {});
 
     // Checks the password of a table whose header says it is protected, asking the password
     // source when none of its passwords fits. Raises "Invalid password." otherwise.
@@ -53,9 +55,12 @@ public:
 private:
     bool fits(quint32 key, const TableHeader& header) const;
     std::shared_ptr<const TableData> takeReadAhead(const QString& path);
+    // The fields to decode of the table at `path`: `fields` and all asked for before.
+    FieldSet fieldsAskedFor(const QString& path, const FieldSet& fields);
 
     PasswordSource& m_passwords;
     QHash<QString, std::shared_ptr<const TableData>> m_tables;
+    QHash<QString, FieldSet> m_fieldsAskedFor;
     std::map<QString, std::future<std::shared_ptr<TableData>>> m_readingAhead;
     QSet<quint32> m_acceptedKeys;
 };

@@ -12,6 +12,29 @@
 
 namespace tfx::paradox {
 
+bool coversFields(const FieldSet& held, const FieldSet& wanted)
+{
+    if (held.empty())
+        return true;
+    if (wanted.empty())
+        return std::find(held.cbegin(), held.cend(), false) == held.cend();
+    for (size_t f = 0; f < wanted.size(); ++f) {
+        if (wanted[f] && (f >= held.size() || !held[f]))
+            return false;
+    }
+    return true;
+}
+
+FieldSet unitedFields(const FieldSet& a, const FieldSet& b)
+{
+    if (a.empty() || b.empty())
+        return {};
+    FieldSet both(std::max(a.size(), b.size()), false);
+    for (size_t f = 0; f < both.size(); ++f)
+        both[f] = (f < a.size() && a[f]) || (f < b.size() && b[f]);
+    return both;
+}
+
 namespace {
 
 // A value's first sixteen bytes, big-endian in two words, zeros past its end: two values whose
@@ -399,13 +422,13 @@ void TableData::inheritValueCaches(const TableData& previous)
     // What the previous version had inherited and not yet used still holds.
     for (const auto* ranks : {&previous.m_ranks, &previous.m_inheritedRanks}) {
         for (const auto& [column, r] : *ranks) {
-            if (r)
+            if (r && decodes(column))
                 m_inheritedRanks.emplace(column, r);
         }
     }
     for (const auto* folded : {&previous.m_folded, &previous.m_inheritedFolded}) {
         for (const auto& [column, f] : *folded) {
-            if (f)
+            if (f && decodes(column))
                 m_inheritedFolded.emplace(column, f);
         }
     }
@@ -520,11 +543,11 @@ void TableData::inheritArrangements(const TableData& previous,
     m_changedRows = std::move(changedRows);
     m_changedColumns = std::move(changedColumns);
     for (const auto& [column, order] : previous.m_orders) {
-        if (order && !m_changedColumns[size_t(column)])
+        if (order && decodes(column) && !m_changedColumns[size_t(column)])
             m_inheritedOrders.emplace(column, order);
     }
     for (const auto& [arrangement, arranged] : previous.m_arranged) {
-        if (arranged && m_inheritedOrders.count(arrangement.first))
+        if (arranged && decodes(arrangement.second) && m_inheritedOrders.count(arrangement.first))
             m_inheritedArranged.emplace(arrangement, arranged);
     }
 }

@@ -59,6 +59,13 @@ struct FoldedText
     }
 };
 
+// The fields of a table that are decoded: one flag per field. Empty stands for every field.
+using FieldSet = std::vector<bool>;
+// Whether `held` has every field of `wanted`.
+bool coversFields(const FieldSet& held, const FieldSet& wanted);
+// The fields of both.
+FieldSet unitedFields(const FieldSet& a, const FieldSet& b);
+
 // The records of one block as they were decoded: a fingerprint of their bytes and the rows they
 // gave. A later read of the changed file copies the rows of every block whose records are
 // unchanged instead of decoding them again.
@@ -77,7 +84,8 @@ public:
     FileStamp stamp;
     QByteArray head; // the first bytes of the file, whose counters change with every write
     qsizetype rowCount = 0;
-    std::vector<ColumnData> columns;
+    std::vector<ColumnData> columns; // those of fields not decoded stay empty
+    FieldSet decodedFields;          // empty: every field
     QStringList warnings; // disagreements the bounded walk resolved (record count, last block)
     std::vector<DecodedBlock> decodedBlocks; // in chain order
 
@@ -93,6 +101,10 @@ public:
                              std::vector<std::pair<quint32, quint32>> changedRows,
                              std::vector<bool> changedColumns);
 
+    bool decodes(int column) const
+    {
+        return decodedFields.empty() || decodedFields[size_t(column)];
+    }
     bool isNull(int column, qsizetype row) const { return columns[column].isNull(row); }
     std::string_view text(int column, qsizetype row) const { return columns[column].text(row); }
     std::string_view blobSlot(int column, qsizetype row) const;

@@ -70,13 +70,25 @@ inline double decodeDoubleFast(const uchar* p, bool& null)
     return v;
 }
 
+// The fields of `wanted` that the table has; empty when that is all of them.
+FieldSet fieldsOf(const TableHeader& header, FieldSet wanted)
+{
+    if (wanted.empty())
+        return wanted;
+    wanted.resize(size_t(header.fields.size()), false);
+    if (std::find(wanted.cbegin(), wanted.cend(), false) == wanted.cend())
+        wanted.clear();
+    return wanted;
+}
+
 // Whether the rows of `previous` can stand for the unchanged blocks of a file with `header`: the
 // same fields at the same places, the same code page and key. Its dictionaries must also not
 // have gathered many more values than its rows hold, values that the rows of earlier versions
 // held: a table edited all day is read afresh now and then.
-bool reusable(const TableData& previous, const TableHeader& header)
+bool reusable(const TableData& previous, const TableHeader& header, const FieldSet& wanted)
 {
-    if (previous.header.key != header.key || !sameRecordLayout(previous.header, header))
+    if (previous.header.key != header.key || !sameRecordLayout(previous.header, header) ||
+        !coversFields(previous.decodedFields, wanted))
         return false;
     for (int c = 0; c < header.fields.size(); ++c) {
         const auto& values = previous.columns[size_t(c)].values;
@@ -130,8 +142,10 @@ public:
         }
         finish();
         const size_t row = size_t(m_table.rowCount);
-        for (int c = 0; c < m_header.fields.size(); ++c)
-            decodeField(c, bytes + 6, b.count, row);
+        for (int c = 0; c < m_header.fields.size(); ++c) {
+            if (m_table.decodes(c))
+                decodeField(c, bytes + 6, b.count, row);
+        }
         m_table.rowCount += b.count;
         if (!m_decoded.empty() && m_decoded.back().second == row)
             m_decoded.back().second = quint32(row + size_t(b.count));
@@ -153,6 +167,10 @@ public:
     {
         std::vector<bool> changed(size_t(m_header.fields.size()), false);
         for (int c = 0; c < m_header.fields.size(); ++c) {
+            if (!m_table.decodes(c)) {
+                changed[size_t(c)] = true; // nothing of it is known
+                continue;
+            }
             const ColumnData& a = m_table.columns[size_t(c)];
             const ColumnData& b = m_previous->columns[size_t(c)];
             const size_t width = size_t(m_header.fields[c].length);
@@ -202,8 +220,10 @@ public:
     {
         if (m_runCount == 0)
             return;
-        for (int c = 0; c < m_header.fields.size(); ++c)
-            copyRows(c, m_runFirst, m_runCount);
+        for (int c = 0; c < m_header.fields.size(); ++c) {
+            if (m_table.decodes(c))
+                copyRows(c, m_runFirst, m_runCount);
+        }
         m_table.rowCount += qsizetype(m_runCount);
         m_runCount = 0;
     }
@@ -461,13 +481,14 @@ private:
 // A table whose header has been read and validated, its records taken from `blocks`, or from
 // `previous` where their bytes are unchanged.
 std::shared_ptr<TableData> decodeRecords(const TableHeader& header, BlockSource& blocks,
-                                         const TableData* previous)
+                                         const TableData* previous, const FieldSet& wanted)
 {
-    if (previous && !reusable(*previous, header))
-        previous = nullptr;
     auto table = std::make_shared<TableData>();
     table->header = header;
     const TableHeader& h = table->header;
+    table->decodedFields = fieldsOf(h, wanted);
+    if (previous && !reusable(*previous, header, table->decodedFields))
+        previous = nullptr;
 
     // Room for the records the blocks can hold, never more than the header promises.
     const qint64 capacity = qint64(h.fileBlocks) * h.maxRecordsPerBlock();
@@ -475,6 +496,8 @@ std::shared_ptr<TableData> decodeRecords(const TableHeader& header, BlockSource&
     table->columns.resize(size_t(h.fields.size()));
     for (int c = 0; c < h.fields.size(); ++c) {
         ColumnData& col = table->columns[size_t(c)];
+        if (!table->decodes(c))
+            continue;
         col.nulls.reserve(expected);
         switch (storageOf(h.fields[c].type)) {
         case Storage::Integer:
@@ -605,7 +628,8 @@ template <typename Read> auto readStill(const TableFile& file, const QString& pa
 
 } // namespace
 
-std::shared_ptr<TableData> TableReader::read(const QString& path, const TableData* previous)
+std::shared_ptr<TableData> TableReader::read(const QString& path, const TableData* previous,
+                                             const FieldSet& fields)
 {
     const auto file = openForReading(path);
     return readStill(*file, path, [&](const FileStamp& before) -> std::shared_ptr<TableData> {
@@ -619,7 +643,7 @@ std::shared_ptr<TableData> TableReader::read(const QString& path, const TableDat
             blocks = std::make_unique<PrintedBlocks>(header, *file);
         else
             blocks = std::make_unique<FileBlocks>(header, *file);
-        auto table = decodeRecords(header, *blocks, previous);
+        auto table = decodeRecords(header, *blocks, previous, fields);
         // A write under way since before the read started does not move the stamp.
         if (stampOf(*file, path) != before || !sameHead(*file, head) ||
             (changedLately(before) && !sameRecords(*table, *file)) ||
@@ -637,7 +661,7 @@ std::shared_ptr<TableData> TableReader::decode(const QByteArray& file, const QSt
     const auto* data = reinterpret_cast<const uchar*>(file.constData());
     const TableHeader header = parseHeader(data, file.size(), file.size(), path, FileKind::Table);
     MemoryBlocks blocks(header, data);
-    auto table = decodeRecords(header, blocks, previous);
+    auto table = decodeRecords(header, blocks, previous, {});
     table->stamp = stamp;
     table->head = file.left(stampHeadSize);
     return table;

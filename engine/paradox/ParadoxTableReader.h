@@ -16,9 +16,10 @@ public:
     // reaches them (the whole file is never held). A file that changes meanwhile is read again.
     // Given the version of the table read before, the rows of every block whose records are
     // unchanged are taken from it rather than decoded (blocks are told apart by a 128-bit
-    // fingerprint of their records).
-    static std::shared_ptr<TableData> read(const QString& path,
-                                           const TableData* previous = nullptr);
+    // fingerprint of their records). Only the fields in `fields` are decoded (all when empty);
+    // a previous version without all of them is not used.
+    static std::shared_ptr<TableData> read(const QString& path, const TableData* previous = nullptr,
+                                           const FieldSet& fields = {});
     // Decodes the bytes of a whole .DB file, taking unchanged blocks from `previous` as read()
     // does.
     static std::shared_ptr<TableData> decode(const QByteArray& file, const QString& path,

@@ -128,10 +128,29 @@ bool equalityOn(const sqlite3_index_info* info, int column)
     return false;
 }
 
+// The fields a scan reads: the columns SQLite takes from it, and those the module itself filters
+// and orders by.
+FieldSet fieldsRead(const sqlite3_index_info* info, int fieldCount)
+{
+    FieldSet read(size_t(fieldCount), false);
+    for (int f = 0; f < fieldCount; ++f)
+        read[size_t(f)] = (info->colUsed >> qMin(f, 63)) & 1; // bit 63: the 64th field and on
+    const auto add = [&](int column) {
+        if (column >= 0 && column < fieldCount)
+            read[size_t(column)] = true;
+    };
+    for (int i = 0; i < info->nConstraint; ++i)
+        add(info->aConstraint[i].iColumn);
+    for (int i = 0; i < info->nOrderBy; ++i)
+        add(info->aOrderBy[i].iColumn);
+    return read;
+}
+
 int xBestIndex(sqlite3_vtab* base, sqlite3_index_info* info)
 {
     auto* vtab = reinterpret_cast<VTab*>(base);
     const auto& fields = vtab->header.fields;
+    vtab->host->addEntryFields(vtab->entry, fieldsRead(info, int(fields.size())));
     double rows = double(qMax<quint32>(vtab->header.numRecords, 1));
     QByteArray equalities;
     int argvIndex = 0;

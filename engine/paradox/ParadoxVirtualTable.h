@@ -19,6 +19,8 @@ public:
     virtual QString entryPath(int entry) const = 0;
     // The table's data for the statement now running; may raise EDBEngineError.
     virtual std::shared_ptr<const TableData> entryData(int entry) = 0;
+    // Fields a statement being prepared reads from the table: its data holds them from then on.
+    virtual void addEntryFields(int entry, const FieldSet& fields) = 0;
     // An engine error raised inside a module callback, to be rethrown as it is once SQLite
     // reports the failure.
     virtual void setPendingError(std::exception_ptr error) = 0;

@@ -571,25 +571,36 @@ void TestParadoxSql::changedTableReadsAsAFreshOne_data()
     QTest::addColumn<bool>("sameValues"); // every text of the changed table was there before
     QTest::addColumn<QByteArray>("password");
     QTest::addColumn<bool>("large"); // over 4 MiB: its blocks are fingerprinted ahead
+    // Only the stock query ran before the change: the fields it reads are all that is decoded,
+    // until the other queries ask for more.
+    QTest::addColumn<bool>("stockFieldsFirst");
     for (const QByteArray& password : {QByteArray(), QByteArray("segredo")}) {
         const QByteArray suffix = password.isEmpty() ? "" : ", encrypted";
         QTest::newRow("a quantity in a middle block" + suffix)
-            << "quantity" << true << password << false;
+            << "quantity" << true << password << false << false;
         QTest::newRow("a product nobody had" + suffix)
-            << "new product" << false << password << false;
+            << "new product" << false << password << false << false;
     }
-    QTest::newRow("a movement cancelled") << "cancel" << true << QByteArray() << false;
-    QTest::newRow("rows added") << "append" << false << QByteArray() << false;
+    QTest::newRow("a movement cancelled") << "cancel" << true << QByteArray() << false << false;
+    QTest::newRow("rows added") << "append" << false << QByteArray() << false << false;
     QTest::newRow("first row removed: every block moves")
-        << "remove first" << true << QByteArray() << false;
-    QTest::newRow("a field added") << "add field" << false << QByteArray() << false;
-    QTest::newRow("the same bytes, written again") << "rewrite" << true << QByteArray() << false;
+        << "remove first" << true << QByteArray() << false << false;
+    QTest::newRow("a field added") << "add field" << false << QByteArray() << false << false;
+    QTest::newRow("the same bytes, written again")
+        << "rewrite" << true << QByteArray() << false << false;
     for (const QByteArray change :
          {"quantity", "new product", "cancel", "append", "remove first"}) {
         QTest::newRow("large file: " + change)
             << QString::fromLatin1(change) << (change != "new product" && change != "append")
-            << QByteArray() << true;
+            << QByteArray() << true << false;
     }
+    for (const QByteArray change : {"quantity", "new product", "cancel", "add field"}) {
+        QTest::newRow("stock fields first: " + change)
+            << QString::fromLatin1(change) << (change == "quantity" || change == "cancel")
+            << QByteArray() << false << true;
+    }
+    QTest::newRow("stock fields first: large file, a quantity")
+        << "quantity" << true << QByteArray() << true << true;
 }
 
 // A table read again after another program changed it gives what a first read of the new file
@@ -600,6 +611,7 @@ void TestParadoxSql::changedTableReadsAsAFreshOne()
     QFETCH(bool, sameValues);
     QFETCH(QByteArray, password);
     QFETCH(bool, large);
+    QFETCH(bool, stockFieldsFirst);
     const QStringList queries = {
         stockSql,
         QStringLiteral("SELECT Produto, Quantidade, Cancelado FROM Estoque ORDER BY Produto"),
@@ -617,7 +629,7 @@ void TestParadoxSql::changedTableReadsAsAFreshOne()
     TestPasswords passwords;
     passwords.registered << QString::fromLatin1(password);
     auto c = tfx::paradox::connect(m_dir->path(), passwords, false);
-    for (const QString& sql : queries)
+    for (const QString& sql : stockFieldsFirst ? queries.mid(0, 1) : queries)
         rowsOf(*c->query(sql));
     const QString path = m_dir->filePath("Estoque.DB");
     const auto before = TableReader::read(path);
@@ -643,6 +655,8 @@ void TestParadoxSql::changedTableReadsAsAFreshOne()
     auto fresh = tfx::paradox::connect(m_dir->path(), passwords, false);
     for (const QString& sql : queries)
         QCOMPARE(rowsOf(*c->query(sql)), rowsOf(*fresh->query(sql)));
+    // The whole table, as a table opened without a statement.
+    QCOMPARE(rowsOf(*c->table("Estoque", {})), rowsOf(*fresh->table("Estoque", {})));
 
     // A text column of a version read from the one before shares its values while it needs no
     // new one.
@@ -827,7 +841,7 @@ void TestParadoxSql::readAhead()
     change(before);
     TestPasswords passwords;
     auto c = tfx::paradox::connect(m_dir->path(), passwords, false);
-    c->readAhead({"Estoque", "Cad_Produtos", "Nada"});
+    c->readAhead({stockSql, productQuery("AND 1 = 1"), "SELECT * FROM Nada"});
     QThread::msleep(100); // time to finish reading: the change comes after, as it can in a shop
     change(after);
     try {
