@@ -45,6 +45,7 @@ ParadoxConnection::~ParadoxConnection()
 {
     for (StatementCursor* stream : std::as_const(m_streams))
         stream->abandon();
+    endSuspendedStreams(true);
     sqlite3_close_v2(m_db);
 }
 
@@ -52,8 +53,11 @@ std::unique_ptr<Cursor> ParadoxConnection::query(const QString& sql)
 {
     checkFolder();
     drainStreams();
+    endSuspendedStreams(false);
     if (auto kept = keptResult(sql))
         return std::make_unique<ResultCursor>(std::move(kept));
+    if (auto resumed = resumedStream(sql))
+        return resumed;
     const QByteArray utf8 = sql.toUtf8();
     for (int attempt = 0;; ++attempt) {
         sqlite3_stmt* statement = prepare(utf8);
@@ -110,6 +114,7 @@ std::unique_ptr<Cursor> ParadoxConnection::table(const QString& name,
                                                  const QStringList& indexFields)
 {
     checkFolder();
+    endSuspendedStreams(false);
     const QString path = tablePath(name);
     const auto data = m_tables.table(path);
     QStringList wanted;
@@ -301,6 +306,7 @@ void ParadoxConnection::createVirtualTable(const QByteArray& name)
 
 void ParadoxConnection::dropVirtualTable(int entry)
 {
+    endSuspendedStreams(true); // a table being read cannot be dropped
     Entry& e = m_entries[size_t(entry)];
     const QByteArray sql = "DROP TABLE main." + quotedIdentifier(e.sqlName);
     sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
@@ -424,6 +430,57 @@ void ParadoxConnection::drainStreams()
     }
 }
 
+void ParadoxConnection::suspendStream(SuspendedStream stream)
+{
+    constexpr size_t suspendedLimit = 4;
+    for (auto it = m_suspended.begin(); it != m_suspended.end(); ++it) {
+        if (it->sql == stream.sql) {
+            sqlite3_finalize(it->statement);
+            m_suspended.erase(it);
+            break;
+        }
+    }
+    if (m_suspended.size() >= suspendedLimit) {
+        sqlite3_finalize(m_suspended.front().statement);
+        m_suspended.erase(m_suspended.begin());
+    }
+    m_suspended.push_back(std::move(stream));
+}
+
+std::unique_ptr<Cursor> ParadoxConnection::resumedStream(const QString& sql)
+{
+    for (auto it = m_suspended.begin(); it != m_suspended.end(); ++it) {
+        if (it->sql != sql)
+            continue;
+        SuspendedStream s = std::move(*it);
+        m_suspended.erase(it);
+        auto cursor = std::make_unique<StatementCursor>(*this, s.sql, s.statement,
+                                                        std::move(s.rows), s.reads, s.rowWaiting);
+        m_streams << cursor.get();
+        return cursor;
+    }
+    return nullptr;
+}
+
+void ParadoxConnection::endSuspendedStreams(bool all)
+{
+    // A statement going on over a table changed since it started would mix two versions.
+    const auto stale = [&](const SuspendedStream& s) {
+        return all || std::any_of(s.reads.cbegin(), s.reads.cend(), [](const auto& read) {
+                   const auto now = FileVersion::of(read.first);
+                   return !now || !(*now == read.second);
+               });
+    };
+    for (auto it = m_suspended.begin(); it != m_suspended.end();) {
+        if (stale(*it)) {
+            sqlite3_finalize(it->statement);
+            it = m_suspended.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void ParadoxConnection::forgetStream(StatementCursor* cursor)
 {
     m_streams.removeOne(cursor);
@@ -444,6 +501,13 @@ void ParadoxConnection::forgetResultsReading(const QString& path)
         for (const auto& r : it->reads)
             reads = reads || r.first == path;
         it = reads ? m_results.erase(it) : std::next(it);
+    }
+    for (auto it = m_suspended.begin(); it != m_suspended.end();) {
+        const bool reads = std::any_of(it->reads.cbegin(), it->reads.cend(),
+                                       [&](const auto& r) { return r.first == path; });
+        if (reads)
+            sqlite3_finalize(it->statement);
+        it = reads ? m_suspended.erase(it) : std::next(it);
     }
 }
 

@@ -74,6 +74,19 @@ private:
     // For the cursors of statements still being stepped.
     void drainStreams();
     void forgetStream(StatementCursor* cursor);
+    // A statement whose cursor closed before its end, where it stood.
+    struct SuspendedStream
+    {
+        QString sql;
+        sqlite3_stmt* statement = nullptr;
+        std::shared_ptr<ResultSet> rows;
+        StatementCursor::Reads reads;
+        bool rowWaiting = false;
+    };
+    void suspendStream(SuspendedStream stream);
+    std::unique_ptr<Cursor> resumedStream(const QString& sql);
+    // Ends the suspended statements that read a table changed since (every one with `all`).
+    void endSuspendedStreams(bool all);
     void keepStreamedResult(const QString& sql, std::shared_ptr<const ResultSet> rows,
                             const StatementCursor::Reads& reads);
     [[noreturn]] void statementFailed(sqlite3_stmt* statement);
@@ -91,6 +104,7 @@ private:
     std::map<QString, std::unique_ptr<GroupedSum>> m_groupedSums;
     quint64 m_useCounter = 0;
     QList<StatementCursor*> m_streams;
+    std::vector<SuspendedStream> m_suspended; // oldest first
 };
 
 } // namespace tfx::paradox

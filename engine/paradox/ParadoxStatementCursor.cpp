@@ -19,12 +19,23 @@ StatementCursor::StatementCursor(ParadoxConnection& connection, const QString& s
         finish();
 }
 
+StatementCursor::StatementCursor(ParadoxConnection& connection, const QString& sql,
+                                 sqlite3_stmt* statement, std::shared_ptr<ResultSet> rows,
+                                 Reads reads, bool rowWaiting)
+    : m_connection(&connection), m_sql(sql), m_statement(statement), m_rows(std::move(rows)),
+      m_reads(std::move(reads)), m_rowWaiting(rowWaiting)
+{}
+
 StatementCursor::~StatementCursor()
 {
-    if (m_statement)
-        sqlite3_finalize(m_statement);
     if (m_connection)
         m_connection->forgetStream(this);
+    if (m_statement && m_connection && !m_error) {
+        m_connection->suspendStream({m_sql, m_statement, m_rows, m_reads, m_rowWaiting});
+        return;
+    }
+    if (m_statement)
+        sqlite3_finalize(m_statement);
 }
 
 bool StatementCursor::next(QVariantList& row)

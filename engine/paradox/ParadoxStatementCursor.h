@@ -17,7 +17,9 @@ class ParadoxConnection;
 // of a large result show without the rest being read. The rows it gave are kept; once the
 // statement ends they become the connection's kept result for its text. Before the connection
 // runs another statement it has the cursor read the rest (drain), so that no two statements
-// ever step side by side over tables that may change between them.
+// ever step side by side over tables that may change between them. A cursor closed before the
+// end leaves its statement to the connection where it stood, to go on from there when the same
+// text runs again over the same tables.
 class StatementCursor : public Cursor
 {
 public:
@@ -26,6 +28,10 @@ public:
     // `statement` has been stepped once, with `stepped` as the result.
     StatementCursor(ParadoxConnection& connection, const QString& sql, sqlite3_stmt* statement,
                     QList<Column> columns, Reads reads, int stepped);
+    // Goes on with a statement a closed cursor left: `rows` are those it has given so far, and
+    // `rowWaiting` says that it stands on a row not yet among them.
+    StatementCursor(ParadoxConnection& connection, const QString& sql, sqlite3_stmt* statement,
+                    std::shared_ptr<ResultSet> rows, Reads reads, bool rowWaiting);
     ~StatementCursor() override;
 
     const QList<Column>& columns() const override { return m_rows->columns; }

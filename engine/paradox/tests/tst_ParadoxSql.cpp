@@ -139,6 +139,8 @@ private slots:
     void changedTableReadsAsAFreshOne_data();
     void changedTableReadsAsAFreshOne();
     void rowsArriveAsFetched();
+    void closedStreamGoesOn_data();
+    void closedStreamGoesOn();
     void restructuredTableIsDeclaredAgain();
     void tableByIndexFields_data();
     void tableByIndexFields();
@@ -703,6 +705,63 @@ void TestParadoxSql::rowsArriveAsFetched()
     QVERIFY(third->next(row));
     c.reset();
     QVERIFY_THROWS_EXCEPTION(EDBEngineError, third->next(row));
+}
+
+void TestParadoxSql::closedStreamGoesOn_data()
+{
+    QTest::addColumn<QString>("between"); // what happens after the first cursor closed
+    QTest::newRow("nothing") << "";
+    QTest::newRow("another statement") << "another statement";
+    QTest::newRow("a row added") << "row added";
+    QTest::newRow("a field added") << "field added";
+    QTest::newRow("a value written through the connection") << "written";
+    QTest::newRow("the connection closed") << "closed";
+}
+
+// A cursor closed after its first rows leaves its statement where it stood: the same statement
+// again over unchanged tables goes on from there, and over changed ones starts afresh.
+void TestParadoxSql::closedStreamGoesOn()
+{
+    QFETCH(QString, between);
+    const QString sql =
+        QStringLiteral("SELECT Produto, Quantidade, Cancelado FROM Estoque ORDER BY Produto");
+    TestPasswords passwords;
+    auto c = tfx::paradox::connect(m_dir->path(), passwords, false);
+    {
+        auto first = c->query(sql);
+        QVariantList row;
+        QVERIFY(first->next(row));
+        QVERIFY(first->next(row));
+    }
+    TestTable t = movements();
+    t.changeCount1 += 1;
+    if (between == "another statement") {
+        QCOMPARE(column(*c->query(stockSql), 0).size(), 5);
+    } else if (between == "row added") {
+        t.rows << QVariantList{"000", 9.0, "F"};
+        writeTable(m_dir->path(), "Estoque", t);
+    } else if (between == "field added") {
+        t.fields << TestField{"Loja", PxType::Short, 0};
+        for (auto& row : t.rows)
+            row << 1;
+        writeTable(m_dir->path(), "Estoque", t);
+    } else if (between == "written") {
+        auto all = c->query("SELECT * FROM Estoque");
+        RecordUpdate update;
+        update.table = "Estoque";
+        update.columns = all->columns();
+        QVERIFY(all->next(update.original));
+        update.field = 1;
+        update.value = 99.0;
+        c->updateRecord(update);
+    } else if (between == "closed") {
+        c.reset();
+        return; // the statement ends with its connection
+    }
+    auto fresh = tfx::paradox::connect(m_dir->path(), passwords, false);
+    QCOMPARE(rowsOf(*c->query(sql)), rowsOf(*fresh->query(sql)));
+    // Once through to its end, the result is kept and read again as it is.
+    QCOMPARE(rowsOf(*c->query(sql)), rowsOf(*fresh->query(sql)));
 }
 
 void TestParadoxSql::restructuredTableIsDeclaredAgain()
