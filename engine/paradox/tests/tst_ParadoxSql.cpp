@@ -737,6 +737,7 @@ void TestParadoxSql::closedStreamGoesOn()
     t.changeCount1 += 1;
     if (between == "another statement") {
         QCOMPARE(column(*c->query(stockSql), 0).size(), 5);
+        QCOMPARE(column(*c->query(productQuery("AND 1 = 1")), 0).size(), 7); // a new table
     } else if (between == "row added") {
         t.rows << QVariantList{"000", 9.0, "F"};
         writeTable(m_dir->path(), "Estoque", t);
