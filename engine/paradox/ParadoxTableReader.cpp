@@ -563,22 +563,37 @@ bool sameHead(const TableFile& file, const QByteArray& head)
     return file.readAt(0, now.data(), now.size()) && now == head;
 }
 
+// The blocks of a file for a walk: a large unencrypted file is fingerprinted ahead, by two
+// threads, when `printAhead`.
+std::unique_ptr<BlockSource> blocksOf(const TableHeader& header, const TableFile& file,
+                                      bool printAhead)
+{
+    if (printAhead && !header.isEncrypted() && header.fileSize >= printedFileSize)
+        return std::make_unique<PrintedBlocks>(header, file);
+    return std::make_unique<FileBlocks>(header, file);
+}
+
 // Whether the file's blocks, read again, still hold the records the table was decoded from,
 // block for block in chain order (by their fingerprints).
 bool sameRecords(const TableData& table, const TableFile& file)
 {
-    FileBlocks blocks(table.header, file);
     size_t at = 0;
     bool same = true;
     try {
+        const auto blocks = blocksOf(table.header, file, true);
         walkBlocks(
-            table.header, blocks,
+            table.header, *blocks,
             [&](const BlockVisit& b) {
                 const auto& decoded = table.decodedBlocks;
-                same = same && at < decoded.size() && decoded[at].count == quint32(b.count) &&
-                       decoded[at].print ==
-                           BlockPrint::of(b.block() + 6,
-                                          size_t(b.count) * size_t(table.header.recordSize));
+                same = same && at < decoded.size() && decoded[at].count == quint32(b.count);
+                if (same) {
+                    const BlockPrint* ahead = b.source->print(b.number);
+                    same =
+                        decoded[at].print ==
+                        (ahead ? *ahead
+                               : BlockPrint::of(b.block() + 6,
+                                                size_t(b.count) * size_t(table.header.recordSize)));
+                }
                 ++at;
             },
             nullptr);
@@ -636,13 +651,9 @@ std::shared_ptr<TableData> TableReader::read(const QString& path, const TableDat
         const QByteArray head = readHead(*file, before.size, path);
         const TableHeader header = parseHeader(reinterpret_cast<const uchar*>(head.constData()),
                                                head.size(), before.size, path, FileKind::Table);
-        std::unique_ptr<BlockSource> blocks;
         // Read again after a change, a large file is first fingerprinted block by block: most
         // of its blocks are then taken from the previous version unread.
-        if (previous && !header.isEncrypted() && header.fileSize >= printedFileSize)
-            blocks = std::make_unique<PrintedBlocks>(header, *file);
-        else
-            blocks = std::make_unique<FileBlocks>(header, *file);
+        const auto blocks = blocksOf(header, *file, previous != nullptr);
         auto table = decodeRecords(header, *blocks, previous, fields);
         // A write under way since before the read started does not move the stamp.
         if (stampOf(*file, path) != before || !sameHead(*file, head) ||
