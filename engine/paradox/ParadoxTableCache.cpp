@@ -43,6 +43,15 @@ void TableCache::readAhead(const QString& path, const FieldSet& fields)
 {
     if (m_tables.contains(path) || m_readingAhead.contains(path))
         return;
+    // A protected table is decoded once its password was given, as table() does.
+    try {
+        const TableHeader header = TableReader::readHeader(path, FileKind::Table);
+        if (header.isEncrypted() && !m_acceptedKeys.contains(header.key) &&
+            !fits(header.key, header))
+            return;
+    } catch (const EDBEngineError&) {
+        return; // the statement's own read reports it
+    }
     const FieldSet wanted = fieldsAskedFor(path, fields);
     try {
         m_readingAhead.emplace(path, std::async(std::launch::async, [path, wanted] {

@@ -43,7 +43,8 @@ public:
     // Starts decoding a table never read yet on a thread of its own, so that tables a statement
     // will need are read side by side: `fields` and those asked for before. table() takes the
     // result over as it would a kept copy: checked against the file as it is then, its password
-    // asked for, and its failures left for table()'s own read to report.
+    // asked for, and its failures left for table()'s own read to report. A protected table
+    // whose password was not given yet is left to table().
     void readAhead(const QString& path, const FieldSet& fields = {});
 
     // Checks the password of a table whose header says it is protected, asking the password

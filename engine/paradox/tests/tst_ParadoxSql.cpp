@@ -870,6 +870,8 @@ void TestParadoxSql::readAhead_data()
                                   << "rewritten" << QStringList{"5"} << "";
     QTest::newRow("protected") << "protected"
                                << "" << QStringList{} << "Invalid password.\nFile: %1/Estoque.DB";
+    QTest::newRow("protected, password known") << "protected, known"
+                                               << "" << all << "";
 }
 
 // Tables read ahead give what a read at the statement would: the file as it is when the
@@ -892,7 +894,7 @@ void TestParadoxSql::readAhead()
             QByteArray bytes = readFile(path);
             bytes[0x05] = char(40);
             writeFile(path, bytes);
-        } else if (how == "protected") {
+        } else if (how.startsWith("protected")) {
             TestTable t = movements();
             t.password = "segredo";
             writeTable(m_dir->path(), "Estoque", t);
@@ -900,6 +902,8 @@ void TestParadoxSql::readAhead()
     };
     change(before);
     TestPasswords passwords;
+    if (before == "protected, known")
+        passwords.registered << "segredo";
     auto c = tfx::paradox::connect(m_dir->path(), passwords, false);
     c->readAhead({stockSql, productQuery("AND 1 = 1"), "SELECT * FROM Nada"});
     QThread::msleep(100); // time to finish reading: the change comes after, as it can in a shop
