@@ -18,6 +18,21 @@ namespace {
 
 constexpr int keptResultLimit = 16;
 
+// Whether every file read is still at the version it was read in.
+bool unchangedSince(const StatementCursor::Reads& reads)
+{
+    return std::all_of(reads.cbegin(), reads.cend(), [](const auto& read) {
+        const auto now = FileVersion::of(read.first);
+        return now && *now == read.second;
+    });
+}
+
+bool readsFile(const StatementCursor::Reads& reads, const QString& path)
+{
+    return std::any_of(reads.cbegin(), reads.cend(),
+                       [&](const auto& read) { return read.first == path; });
+}
+
 QByteArray quotedIdentifier(const QByteArray& name)
 {
     QByteArray q = name;
@@ -333,12 +348,9 @@ std::shared_ptr<const ResultSet> ParadoxConnection::keptResult(const QString& sq
     auto it = m_results.find(sql);
     if (it == m_results.end())
         return nullptr;
-    for (const auto& [path, version] : it->reads) {
-        const auto now = FileVersion::of(path);
-        if (!now || !(*now == version)) {
-            m_results.erase(it);
-            return nullptr;
-        }
+    if (!unchangedSince(it->reads)) {
+        m_results.erase(it);
+        return nullptr;
     }
     it->lastUse = ++m_useCounter;
     return it->rows;
@@ -433,13 +445,7 @@ void ParadoxConnection::drainStreams()
 void ParadoxConnection::suspendStream(SuspendedStream stream)
 {
     constexpr size_t suspendedLimit = 4;
-    for (auto it = m_suspended.begin(); it != m_suspended.end(); ++it) {
-        if (it->sql == stream.sql) {
-            sqlite3_finalize(it->statement);
-            m_suspended.erase(it);
-            break;
-        }
-    }
+    endSuspendedStreamsWhere([&](const SuspendedStream& s) { return s.sql == stream.sql; });
     if (m_suspended.size() >= suspendedLimit) {
         sqlite3_finalize(m_suspended.front().statement);
         m_suspended.erase(m_suspended.begin());
@@ -465,14 +471,15 @@ std::unique_ptr<Cursor> ParadoxConnection::resumedStream(const QString& sql)
 void ParadoxConnection::endSuspendedStreams(bool all)
 {
     // A statement going on over a table changed since it started would mix two versions.
-    const auto stale = [&](const SuspendedStream& s) {
-        return all || std::any_of(s.reads.cbegin(), s.reads.cend(), [](const auto& read) {
-                   const auto now = FileVersion::of(read.first);
-                   return !now || !(*now == read.second);
-               });
-    };
+    endSuspendedStreamsWhere(
+        [&](const SuspendedStream& s) { return all || !unchangedSince(s.reads); });
+}
+
+void ParadoxConnection::endSuspendedStreamsWhere(
+    const std::function<bool(const SuspendedStream&)>& ends)
+{
     for (auto it = m_suspended.begin(); it != m_suspended.end();) {
-        if (stale(*it)) {
+        if (ends(*it)) {
             sqlite3_finalize(it->statement);
             it = m_suspended.erase(it);
         } else {
@@ -496,19 +503,9 @@ void ParadoxConnection::statementFailed(sqlite3_stmt* statement)
 
 void ParadoxConnection::forgetResultsReading(const QString& path)
 {
-    for (auto it = m_results.begin(); it != m_results.end();) {
-        bool reads = false;
-        for (const auto& r : it->reads)
-            reads = reads || r.first == path;
-        it = reads ? m_results.erase(it) : std::next(it);
-    }
-    for (auto it = m_suspended.begin(); it != m_suspended.end();) {
-        const bool reads = std::any_of(it->reads.cbegin(), it->reads.cend(),
-                                       [&](const auto& r) { return r.first == path; });
-        if (reads)
-            sqlite3_finalize(it->statement);
-        it = reads ? m_suspended.erase(it) : std::next(it);
-    }
+    for (auto it = m_results.begin(); it != m_results.end();)
+        it = readsFile(it->reads, path) ? m_results.erase(it) : std::next(it);
+    endSuspendedStreamsWhere([&](const SuspendedStream& s) { return readsFile(s.reads, path); });
 }
 
 } // namespace tfx::paradox

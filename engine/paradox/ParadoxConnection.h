@@ -9,6 +9,7 @@
 #include "PasswordSource.h"
 
 #include <QHash>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -87,6 +88,7 @@ private:
     std::unique_ptr<Cursor> resumedStream(const QString& sql);
     // Ends the suspended statements that read a table changed since (every one with `all`).
     void endSuspendedStreams(bool all);
+    void endSuspendedStreamsWhere(const std::function<bool(const SuspendedStream&)>& ends);
     void keepStreamedResult(const QString& sql, std::shared_ptr<const ResultSet> rows,
                             const StatementCursor::Reads& reads);
     [[noreturn]] void statementFailed(sqlite3_stmt* statement);
