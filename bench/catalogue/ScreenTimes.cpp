@@ -6,8 +6,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <algorithm>
-#include <sys/resource.h>
 
 namespace tfx::bench {
 
@@ -31,11 +31,19 @@ double timed(const ScreenTimes::Enter& enter, const QString& text)
     return timer.nsecsElapsed() / 1e6;
 }
 
+// The high-water mark of this process's own memory. Not getrusage's ru_maxrss: Linux carries
+// that over from the parent through fork and exec, so a parent that had just written a large
+// catalogue would lend its peak to every measurement.
 double processPeakMiB()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0; // kB
+    }
+    return 0;
 }
 
 // Each round sells one piece of the first product shown; the screen must show one less.
