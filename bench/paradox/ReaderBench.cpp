@@ -45,6 +45,22 @@ void ReaderBench::run(const QString& folder)
     const auto& order = movements->ascendingOrder(produto);
     meter.end(side, QStringLiteral("order Estoque by Produto's ranks"), qint64(order.size()));
 
+    // The stock query reads three fields only: each alone, then the three together.
+    const QStringList stockFields = {QStringLiteral("Produto"), QStringLiteral("Cancelado"),
+                                     QStringLiteral("Quantidade")};
+    paradox::FieldSet queried(size_t(movements->header.fields.size()), false);
+    for (const QString& name : stockFields) {
+        paradox::FieldSet alone(queried.size(), false);
+        alone[size_t(columnOf(*movements, name))] = true;
+        queried[size_t(columnOf(*movements, name))] = true;
+        meter.begin();
+        const auto only = TableReader::read(stock, nullptr, alone);
+        meter.end(side, QStringLiteral("read Estoque's ") + name, only->rowCount);
+    }
+    meter.begin();
+    const auto threeFields = TableReader::read(stock, nullptr, queried);
+    meter.end(side, QStringLiteral("read Estoque's three queried fields"), threeFields->rowCount);
+
     meter.begin();
     auto catalogue = TableReader::read(products);
     meter.end(side, QStringLiteral("read Cad_Produtos"), catalogue->rowCount);
