@@ -320,9 +320,12 @@ private:
             quint32* ids = growIds(col, first, count);
             const TextDictionary& values = *col.values;
             // First the block's texts, each looked up ahead; then their ids, by then mostly
-            // in the cache. A row repeating the value before it (a flag, a unit) is not
-            // looked up again.
+            // in the cache. Plain ASCII is looked up where it lies in the block, other text in
+            // its UTF-8 form in m_scratch, given room for the whole block so that it never
+            // moves. A row repeating the value before it (a flag, a unit) is not looked up
+            // again.
             m_scratch.clear();
+            m_scratch.reserve(size_t(count) * f.length * TextCodec::maxUtf8PerByte);
             m_texts.clear();
             const uchar* last = nullptr;
             size_t lastLength = 0;
@@ -331,15 +334,14 @@ private:
                 const size_t length = nul ? size_t(static_cast<const uchar*>(nul) - p) : f.length;
                 nulls[r] = length == 0;
                 if (last && length == lastLength && std::memcmp(p, last, length) == 0) {
-                    m_texts.push_back(PendingText{0, 0, {}, true});
+                    m_texts.push_back(PendingText{{}, {}, true});
                     continue;
                 }
-                const size_t start = m_scratch.size();
-                m_header.codec.appendUtf8(m_scratch, p, qsizetype(length));
-                const std::string_view text(m_scratch.data() + start, m_scratch.size() - start);
+                const std::string_view text =
+                    m_header.codec.utf8View(p, qsizetype(length), m_scratch);
                 const TextDictionary::Probe probe = TextDictionary::probeOf(text);
                 values.prefetch(probe);
-                m_texts.push_back(PendingText{start, m_scratch.size() - start, probe, false});
+                m_texts.push_back(PendingText{text, probe, false});
                 last = p;
                 lastLength = length;
             }
@@ -347,8 +349,7 @@ private:
             for (int r = 0; r < count; ++r) {
                 const PendingText& t = m_texts[size_t(r)];
                 if (!t.repeat)
-                    id = intern(c, col, std::string_view(m_scratch.data() + t.start, t.length),
-                                t.probe);
+                    id = intern(c, col, t.text, t.probe);
                 ids[r] = id;
             }
             checkSize(*col.values);
@@ -456,11 +457,11 @@ private:
             throwFileError(dbierr::ReadError, QStringLiteral("Table too large."), m_header.path);
     }
 
-    // A text of the block being decoded: its bytes in m_scratch, or the same as the row before.
+    // A text of the block being decoded (in the block or in m_scratch), or the same as the row
+    // before.
     struct PendingText
     {
-        size_t start;
-        size_t length;
+        std::string_view text;
         TextDictionary::Probe probe;
         bool repeat;
     };

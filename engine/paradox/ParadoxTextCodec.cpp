@@ -116,6 +116,14 @@ int codePageOfSortOrder(const QByteArray& name)
     return 850;
 }
 
+bool plainAscii(const uchar* src, qsizetype len)
+{
+    uchar high = 0;
+    for (qsizetype i = 0; i < len; ++i)
+        high |= src[i];
+    return high < 0x80;
+}
+
 } // namespace
 
 TextCodec::TextCodec() : m_page(pageFor(1252)) {}
@@ -142,14 +150,9 @@ int TextCodec::codePage() const
 void TextCodec::appendUtf8(std::string& out, const uchar* src, qsizetype len) const
 {
     const auto& utf8 = m_page->utf8;
-    if (m_page->asciiCompatible) {
-        uchar high = 0;
-        for (qsizetype i = 0; i < len; ++i)
-            high |= src[i];
-        if (high < 0x80) { // plain ASCII, the common case: one copy
-            out.append(reinterpret_cast<const char*>(src), size_t(len));
-            return;
-        }
+    if (m_page->asciiCompatible && plainAscii(src, len)) { // the common case: one copy
+        out.append(reinterpret_cast<const char*>(src), size_t(len));
+        return;
     }
     for (qsizetype i = 0; i < len; ++i) {
         const uchar b = src[i];
@@ -159,6 +162,15 @@ void TextCodec::appendUtf8(std::string& out, const uchar* src, qsizetype len) co
             out.append(utf8[b].bytes, utf8[b].len);
         }
     }
+}
+
+std::string_view TextCodec::utf8View(const uchar* src, qsizetype len, std::string& scratch) const
+{
+    if (m_page->asciiCompatible && plainAscii(src, len))
+        return std::string_view(reinterpret_cast<const char*>(src), size_t(len));
+    const size_t start = scratch.size();
+    appendUtf8(scratch, src, len);
+    return std::string_view(scratch.data() + start, scratch.size() - start);
 }
 
 QString TextCodec::toUnicode(const uchar* src, qsizetype len) const

@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tfx::paradox {
 
@@ -23,6 +24,11 @@ public:
 
     // Appends the UTF-8 form of `len` bytes.
     void appendUtf8(std::string& out, const uchar* src, qsizetype len) const;
+    // The UTF-8 form of `len` bytes: the bytes where they lie when they are plain ASCII, else
+    // their form appended to `scratch`. The view stays valid while `scratch` has room for what
+    // is appended (at most maxUtf8PerByte bytes a byte), so that it does not move.
+    std::string_view utf8View(const uchar* src, qsizetype len, std::string& scratch) const;
+    static constexpr int maxUtf8PerByte = 3;
     QString toUnicode(const uchar* src, qsizetype len) const;
     QString toUnicode(const QByteArray& bytes) const;
     // The bytes of `text`, or nullopt when a character has no byte in this code page.

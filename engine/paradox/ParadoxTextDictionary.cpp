@@ -1,46 +1,26 @@
 #include "ParadoxTextDictionary.h"
 
-#include <cstring>
-
 namespace tfx::paradox {
 
 namespace {
 
 constexpr size_t initialSlots = 64;
 
-inline quint64 mix(quint64 h)
-{
-    h ^= h >> 32;
-    h *= 0x9E3779B97F4A7C15ull;
-    h ^= h >> 29;
-    return h;
-}
-
-// Where a value of up to eight bytes, kept whole as `key`, is looked for.
-inline size_t shortStart(quint64 key, size_t length)
-{
-    return size_t(mix(key ^ (quint64(length) << 59)));
-}
-
 } // namespace
 
 TextDictionary::TextDictionary() : m_slots(initialSlots), m_mask(initialSlots - 1) {}
 
-size_t TextDictionary::startOf(const Slot& slot)
+size_t TextDictionary::startOf(quint32 id) const
 {
-    return slot.length <= 8 ? shortStart(slot.key, slot.length) : size_t(slot.key);
+    const quint32 length = lengthOf(id);
+    return length <= 8 ? shortStart(m_keys[id], length) : size_t(m_keys[id]);
 }
 
-TextDictionary::Probe TextDictionary::probeOf(std::string_view value)
+TextDictionary::Probe TextDictionary::longProbeOf(std::string_view value)
 {
+    // Eight bytes at a time, mixed well once at the end.
     const char* p = value.data();
     size_t n = value.size();
-    if (n <= 8) {
-        quint64 key = 0;
-        std::memcpy(&key, p, n);
-        return Probe{key, shortStart(key, n)};
-    }
-    // Longer values: eight bytes at a time, mixed well once at the end.
     quint64 h = n * 0x9E3779B97F4A7C15ull;
     while (n >= 8) {
         quint64 word;
@@ -63,28 +43,21 @@ std::optional<quint32> TextDictionary::find(std::string_view value) const
 {
     const Probe probe = probeOf(value);
     for (size_t i = probe.start & m_mask;; i = (i + 1) & m_mask) {
-        const Slot& s = m_slots[i];
-        if (s.idPlusOne == 0)
+        const quint32 idPlusOne = m_slots[i];
+        if (idPlusOne == 0)
             return std::nullopt;
-        if (holds(s, value, probe.key))
-            return s.idPlusOne - 1;
+        if (holds(idPlusOne - 1, value, probe.key))
+            return idPlusOne - 1;
     }
 }
 
-quint32 TextDictionary::intern(std::string_view value, const Probe& probe)
+quint32 TextDictionary::add(std::string_view value, const Probe& probe, size_t slot)
 {
-    size_t i = probe.start & m_mask;
-    for (;; i = (i + 1) & m_mask) {
-        const Slot& s = m_slots[i];
-        if (s.idPlusOne == 0)
-            break;
-        if (holds(s, value, probe.key))
-            return s.idPlusOne - 1;
-    }
     const quint32 id = size();
     m_bytes.append(value);
     m_offsets.push_back(quint32(m_bytes.size()));
-    m_slots[i] = Slot{probe.key, id + 1, quint32(value.size())};
+    m_keys.push_back(probe.key);
+    m_slots[slot] = id + 1;
     // At most half full, so that probes stay short.
     if (size_t(size()) * 2 > m_slots.size())
         grow();
@@ -93,16 +66,13 @@ quint32 TextDictionary::intern(std::string_view value, const Probe& probe)
 
 void TextDictionary::grow()
 {
-    std::vector<Slot> old(m_slots.size() * 2);
-    old.swap(m_slots);
+    m_slots.assign(m_slots.size() * 2, 0);
     m_mask = m_slots.size() - 1;
-    for (const Slot& s : old) {
-        if (s.idPlusOne == 0)
-            continue;
-        size_t i = startOf(s) & m_mask;
-        while (m_slots[i].idPlusOne != 0)
+    for (quint32 id = 0; id < size(); ++id) {
+        size_t i = startOf(id) & m_mask;
+        while (m_slots[i] != 0)
             i = (i + 1) & m_mask;
-        m_slots[i] = s;
+        m_slots[i] = id + 1;
     }
 }
 

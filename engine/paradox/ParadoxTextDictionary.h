@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,12 +24,29 @@ public:
         quint64 key;
         size_t start;
     };
-    static Probe probeOf(std::string_view value);
+    static Probe probeOf(std::string_view value)
+    {
+        if (value.size() > 8)
+            return longProbeOf(value);
+        quint64 key = 0;
+        std::memcpy(&key, value.data(), value.size());
+        return Probe{key, shortStart(key, value.size())};
+    }
     void prefetch(const Probe& probe) const { __builtin_prefetch(&m_slots[probe.start & m_mask]); }
 
     // The id of `value`, added when new.
     quint32 intern(std::string_view value) { return intern(value, probeOf(value)); }
-    quint32 intern(std::string_view value, const Probe& probe);
+    quint32 intern(std::string_view value, const Probe& probe)
+    {
+        size_t i = probe.start & m_mask;
+        for (;; i = (i + 1) & m_mask) {
+            const quint32 idPlusOne = m_slots[i];
+            if (idPlusOne == 0)
+                return add(value, probe, i);
+            if (holds(idPlusOne - 1, value, probe.key))
+                return idPlusOne - 1;
+        }
+    }
     // The id of `value`, or nullopt when no row holds it.
     std::optional<quint32> find(std::string_view value) const;
 
@@ -40,26 +58,38 @@ public:
     size_t byteSize() const { return m_bytes.size(); }
 
 private:
-    // A value of up to eight bytes is kept in its slot whole, so that finding it reads nothing
-    // else; a longer one is kept by its hash and compared with the stored value.
-    struct Slot
+    static quint64 mix(quint64 h)
     {
-        quint64 key = 0;
-        quint32 idPlusOne = 0; // 0: empty
-        quint32 length = 0;
-    };
-    // Where the value of a filled slot was looked for (its hash, or its bytes hashed).
-    static size_t startOf(const Slot& slot);
-    bool holds(const Slot& slot, std::string_view value, quint64 key) const
-    {
-        return slot.length == value.size() && slot.key == key &&
-               (value.size() <= 8 || at(slot.idPlusOne - 1) == value);
+        h ^= h >> 32;
+        h *= 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+        return h;
     }
+    // Where a value of up to eight bytes, kept whole as `key`, is looked for.
+    static size_t shortStart(quint64 key, size_t length)
+    {
+        return size_t(mix(key ^ (quint64(length) << 59)));
+    }
+    static Probe longProbeOf(std::string_view value);
+    // Where the value with `id` was looked for.
+    size_t startOf(quint32 id) const;
+    quint32 lengthOf(quint32 id) const { return m_offsets[id + 1] - m_offsets[id]; }
+    // A value of up to eight bytes is told apart by its key (its bytes) and length alone; a
+    // longer one by its hash, then its bytes.
+    bool holds(quint32 id, std::string_view value, quint64 key) const
+    {
+        return m_keys[id] == key && lengthOf(id) == value.size() &&
+               (value.size() <= 8 || at(id) == value);
+    }
+    quint32 add(std::string_view value, const Probe& probe, size_t slot);
     void grow();
 
+    // The slots hold ids only (plus one; 0 is empty) and the keys lie by id, so that the table
+    // probed at random stays small enough for the cache: 4 bytes a slot, 8 a value.
     std::string m_bytes;
     std::vector<quint32> m_offsets{0};
-    std::vector<Slot> m_slots;
+    std::vector<quint64> m_keys;
+    std::vector<quint32> m_slots;
     size_t m_mask = 0;
 };
 
