@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <numeric>
 #include <unordered_map>
 
@@ -16,6 +17,9 @@ namespace {
 // sum is exact in a double, so adding them in any order gives the same figure.
 constexpr double exactScale = 1024;
 constexpr qint64 exactLimit = qint64(1) << 53;
+
+// Tables from this size on are summed on two threads.
+constexpr qsizetype rowsSummedInHalves = qsizetype(1) << 15;
 
 bool integerKind(PxType type)
 {
@@ -193,26 +197,75 @@ std::shared_ptr<const ResultSet> GroupedSum::resultFor(std::shared_ptr<const Tab
     return m_result;
 }
 
-void GroupedSum::sumWhole(const TableData& table)
+void GroupedSum::sumRows(const TableData& table, qsizetype from, qsizetype to,
+                         std::vector<Sum>& sums) const
 {
     const ColumnData& keys = table.columns[size_t(m_fields.key)];
     const quint32 distinct = keys.values->size();
     const Condition meets = conditionIn(table);
     const Adder add = adderFor(table);
-    // One sum per distinct key, the last for NULL, added up in the table's order. Keys lie
-    // scattered over the rows: the sum of a row a little ahead is fetched into the cache while
-    // this one is added.
+    // Keys lie scattered over the rows: the sum of a row a little ahead is fetched into the
+    // cache while this one is added.
     const auto sumOf = [&](qsizetype r) {
         return keys.isNull(size_t(r)) ? distinct : keys.ids[size_t(r)];
     };
     constexpr qsizetype ahead = 16;
-    std::vector<Sum> sums(size_t(distinct) + 1);
-    for (qsizetype r = 0; r < table.rowCount; ++r) {
-        if (r + ahead < table.rowCount)
+    for (qsizetype r = from; r < to; ++r) {
+        if (r + ahead < to)
             __builtin_prefetch(&sums[sumOf(r + ahead)], 1);
         if (meets(size_t(r)))
             add(size_t(r), sums[sumOf(r)]);
     }
+}
+
+bool GroupedSum::addLater(Sum& sum, const Sum& later)
+{
+    if (later.rows == 0)
+        return true;
+    if (sum.rows == 0) {
+        sum = later;
+        return true;
+    }
+    sum.rows += later.rows;
+    sum.values += later.values;
+    sum.whole += later.whole;
+    sum.magnitude += later.magnitude;
+    sum.real += later.real;
+    sum.exact = sum.exact && later.exact && sum.magnitude <= exactLimit;
+    return sum.exact;
+}
+
+void GroupedSum::sumWhole(const TableData& table)
+{
+    const ColumnData& keys = table.columns[size_t(m_fields.key)];
+    const quint32 distinct = keys.values->size();
+    // One sum per distinct key, the last for NULL. A large table is added up in two halves side
+    // by side: exact sums come out the same in any order, and a group of both halves whose sum
+    // is not exact is added up again in the rows' order.
+    std::vector<Sum> sums(size_t(distinct) + 1);
+    std::vector<Sum> later;
+    const qsizetype half =
+        table.rowCount >= rowsSummedInHalves ? table.rowCount / 2 : table.rowCount;
+    if (half < table.rowCount) {
+        later.resize(sums.size());
+        std::future<void> second;
+        try {
+            second = std::async(std::launch::async,
+                                [&] { sumRows(table, half, table.rowCount, later); });
+        } catch (const std::system_error&) {
+            sumRows(table, half, table.rowCount, later); // no thread to spare
+        }
+        sumRows(table, 0, half, sums);
+        table.valueRanks(m_fields.key); // while the other half is added up
+        if (second.valid())
+            second.get();
+    } else {
+        sumRows(table, 0, table.rowCount, sums);
+    }
+    std::vector<bool> inRowsOrder(later.size(), false);
+    for (size_t id = 0; id < later.size(); ++id)
+        inRowsOrder[id] = !addLater(sums[id], later[id]);
+
     std::vector<quint32> byRank(distinct);
     const std::vector<quint32>& rank = table.valueRanks(m_fields.key);
     for (quint32 id = 0; id < distinct; ++id)
@@ -221,15 +274,23 @@ void GroupedSum::sumWhole(const TableData& table)
     m_rowBefore.clear();
     m_groups.reserve(size_t(
         std::count_if(sums.cbegin(), sums.cend(), [](const Sum& sum) { return sum.rows > 0; })));
-    if (sums[distinct].rows > 0)
-        m_groups.push_back(Group{true, std::string(), sums[distinct]});
+    std::vector<size_t> again;
+    const auto addGroup = [&](quint32 id, bool null, std::string_view key) {
+        if (sums[id].rows == 0)
+            return;
+        if (!inRowsOrder.empty() && inRowsOrder[id])
+            again.push_back(m_groups.size());
+        m_groups.push_back(Group{null, std::string(key), sums[id]});
+    };
+    addGroup(distinct, true, {});
+    constexpr size_t ahead = 16;
     for (size_t i = 0; i < byRank.size(); ++i) {
         if (i + ahead < byRank.size())
             __builtin_prefetch(&sums[byRank[i + ahead]]);
-        const Sum& sum = sums[byRank[i]];
-        if (sum.rows > 0)
-            m_groups.push_back(Group{false, std::string(keys.values->at(byRank[i])), sum});
+        addGroup(byRank[i], false, keys.values->at(byRank[i]));
     }
+    if (!again.empty())
+        sumAgain(table, m_groups, again);
     m_rowBefore.assign(m_groups.size(), -1);
     m_changed.clear();
     m_changedOnly = false;

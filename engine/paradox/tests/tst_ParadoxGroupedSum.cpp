@@ -218,6 +218,8 @@ class TestParadoxGroupedSum : public QObject
 private slots:
     void followsEveryChange_data();
     void followsEveryChange();
+    void largeTableSummedWhole_data();
+    void largeTableSummedWhole();
     void statementShapes_data();
     void statementShapes();
 };
@@ -283,6 +285,63 @@ void TestParadoxGroupedSum::followsEveryChange()
     }
     // Small tables: a change of more than a quarter of the rows is summed whole.
     QVERIFY2(fromChanges > 150, qPrintable(QString::number(fromChanges)));
+}
+
+void TestParadoxGroupedSum::largeTableSummedWhole_data()
+{
+    QTest::addColumn<int>("quantityType");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("real quantities, two halves") << int(PxType::Number) << 50000;
+    QTest::newRow("whole quantities, two halves") << int(PxType::Long) << 50000;
+    QTest::newRow("real quantities, one pass") << int(PxType::Number) << 20000;
+}
+
+// A table large enough to be summed on two threads: groups exact in both halves, groups with
+// fractions or huge values in one half or in both, a NULL key and rows left out by the
+// condition all come out as SQLite adds them, row after row.
+void TestParadoxGroupedSum::largeTableSummedWhole()
+{
+    QFETCH(int, quantityType);
+    QFETCH(int, rows);
+    const bool whole = PxType(quantityType) == PxType::Long;
+    TestTable t;
+    t.fields = {{"Produto", PxType::Alpha, 15},
+                {"Quantidade", PxType(quantityType), 0},
+                {"Cancelado", PxType::Alpha, 1}};
+    QRandomGenerator random(7);
+    for (int r = 0; r < rows; ++r) {
+        const int product = int(random.bounded(40));
+        const bool firstHalf = r < rows / 2;
+        QVariant quantity = qint64(random.bounded(-20, 21));
+        if (!whole) {
+            quantity = double(random.bounded(-20, 21));
+            if (product % 4 == 1 && firstHalf && r % 97 == 0)
+                quantity = 0.1; // not exact in the first half only
+            else if (product % 4 == 2 && !firstHalf && r % 89 == 0)
+                quantity = 0.3; // in the second half only
+            else if (product % 4 == 3 && r % 83 == 0)
+                quantity = r % 2 ? 1e17 + double(r % 100) : 0.7; // in both
+        }
+        t.rows << QVariantList{product == 0 ? QVariant() : QVariant(QString::number(product)),
+                               r % 50 == 0 ? QVariant() : quantity,
+                               QVariant(r % 7 == 0 ? QStringLiteral("T") : QStringLiteral("F"))};
+    }
+    QTemporaryDir dir;
+    writeTable(dir.path(), QStringLiteral("Estoque"), t);
+    TestPasswords passwords;
+    auto connection = tfx::paradox::connect(dir.path(), passwords, false);
+    const Result expected = resultOf(*connection->query(referenceSql));
+    QCOMPARE(expected.rows.size(), 40);
+
+    GroupedSum sum(*GroupedSumStatement::parse(stockSql), true);
+    const auto rowsOfSum = sum.resultFor(
+        TableReader::read(dir.filePath(QStringLiteral("Estoque.DB"))), expected.columns);
+    QVERIFY(rowsOfSum);
+    const QString direct =
+        differences(resultOf(*std::make_unique<ResultCursor>(rowsOfSum)), expected);
+    QVERIFY2(direct.isEmpty(), qPrintable(direct));
+    const QString through = differences(resultOf(*connection->query(stockSql)), expected);
+    QVERIFY2(through.isEmpty(), qPrintable(through));
 }
 
 void TestParadoxGroupedSum::statementShapes_data()
