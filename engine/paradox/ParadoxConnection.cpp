@@ -189,7 +189,7 @@ void ParadoxConnection::readAhead(const QStringList& statements)
     // A table a statement has read is kept; its changes are read when a statement asks.
     for (const Entry& e : m_entries) {
         if (!e.path.isEmpty() && !e.data)
-            m_tables.readAhead(e.path, e.fields.value_or(FieldSet{}));
+            m_tables.readAhead(e.path, e.fields.value_or(FieldSet{}), e.textWork);
     }
 }
 
@@ -224,6 +224,12 @@ void ParadoxConnection::addEntryFields(int entry, const FieldSet& fields)
     // A statement reading more than the data held takes a version that holds it.
     if (e.data && !coversFields(e.data->decodedFields, *e.fields))
         e.data.reset();
+}
+
+void ParadoxConnection::addEntryTextWork(int entry, const TextWork& work)
+{
+    if (entry >= 0 && size_t(entry) < m_entries.size())
+        m_entries[size_t(entry)].textWork.add(work);
 }
 
 int ParadoxConnection::entryNamed(const QString& name) const
@@ -305,7 +311,7 @@ void ParadoxConnection::createVirtualTable(const QByteArray& name)
 {
     const QString path = tablePath(QString::fromUtf8(name));
     const int entry = int(m_entries.size());
-    m_entries.push_back(Entry{path, name, nullptr, 0, std::nullopt});
+    m_entries.push_back(Entry{path, name, nullptr, 0, std::nullopt, {}});
     const QByteArray sql = "CREATE VIRTUAL TABLE main." + quotedIdentifier(name) + " USING " +
                            moduleName + "(" + QByteArray::number(entry) + ")";
     m_pendingError = nullptr;

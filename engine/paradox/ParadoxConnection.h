@@ -43,6 +43,7 @@ private:
         std::shared_ptr<const TableData> data;
         quint64 generation = 0;
         std::optional<FieldSet> fields; // read by the statements prepared so far
+        TextWork textWork;              // and the text they order by or match
     };
     struct KeptResult
     {
@@ -54,6 +55,7 @@ private:
     QString entryPath(int entry) const override;
     std::shared_ptr<const TableData> entryData(int entry) override;
     void addEntryFields(int entry, const FieldSet& fields) override;
+    void addEntryTextWork(int entry, const TextWork& work) override;
     int entryNamed(const QString& name) const;
     void setPendingError(std::exception_ptr error) override;
     void setStructureChanged(int entry) override;

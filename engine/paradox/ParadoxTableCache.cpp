@@ -39,7 +39,7 @@ FieldSet TableCache::fieldsAskedFor(const QString& path, const FieldSet& fields)
     return wanted;
 }
 
-void TableCache::readAhead(const QString& path, const FieldSet& fields)
+void TableCache::readAhead(const QString& path, const FieldSet& fields, const TextWork& work)
 {
     if (m_tables.contains(path) || m_readingAhead.contains(path))
         return;
@@ -54,8 +54,10 @@ void TableCache::readAhead(const QString& path, const FieldSet& fields)
     }
     const FieldSet wanted = fieldsAskedFor(path, fields);
     try {
-        m_readingAhead.emplace(path, std::async(std::launch::async, [path, wanted] {
-                                   return TableReader::read(path, nullptr, wanted);
+        m_readingAhead.emplace(path, std::async(std::launch::async, [path, wanted, work] {
+                                   auto table = TableReader::read(path, nullptr, wanted);
+                                   table->prepare(work);
+                                   return table;
                                }));
     } catch (const std::system_error&) {
         // no thread to spare: the statement reads the table itself

@@ -44,8 +44,9 @@ public:
     // will need are read side by side: `fields` and those asked for before. table() takes the
     // result over as it would a kept copy: checked against the file as it is then, its password
     // asked for, and its failures left for table()'s own read to report. A protected table
-    // whose password was not given yet is left to table().
-    void readAhead(const QString& path, const FieldSet& fields = {});
+    // whose password was not given yet is left to table(). The ranks and folded values `work`
+    // names are built on that thread too.
+    void readAhead(const QString& path, const FieldSet& fields = {}, const TextWork& work = {});
 
     // Checks the password of a table whose header says it is protected, asking the password
     // source when none of its passwords fits. Raises "Invalid password." otherwise.

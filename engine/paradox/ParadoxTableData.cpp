@@ -35,6 +35,17 @@ FieldSet unitedFields(const FieldSet& a, const FieldSet& b)
     return both;
 }
 
+void TextWork::add(const TextWork& other)
+{
+    const auto unite = [](std::vector<bool>& to, const std::vector<bool>& from) {
+        to.resize(std::max(to.size(), from.size()), false);
+        for (size_t f = 0; f < from.size(); ++f)
+            to[f] = to[f] || from[f];
+    };
+    unite(ranked, other.ranked);
+    unite(folded, other.folded);
+}
+
 namespace {
 
 // A value's first sixteen bytes, big-endian in two words, zeros past its end: two values whose
@@ -331,6 +342,18 @@ const std::vector<quint32>& TableData::ascendingOrder(int column) const
         break; // text is in order already; memo and BLOB values are not ordered
     }
     return *m_orders.emplace(column, std::make_shared<const Order>(std::move(order))).first->second;
+}
+
+void TableData::prepare(const TextWork& work) const
+{
+    for (int c = 0; c < int(columns.size()); ++c) {
+        if (!decodes(c) || storageOf(header.fields[c].type) != Storage::Text)
+            continue;
+        if (size_t(c) < work.ranked.size() && work.ranked[size_t(c)])
+            valueRanks(c);
+        else if (size_t(c) < work.folded.size() && work.folded[size_t(c)])
+            foldedValues(c);
+    }
 }
 
 const std::vector<quint32>& TableData::valueRanks(int column) const

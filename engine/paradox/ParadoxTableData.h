@@ -66,6 +66,16 @@ bool coversFields(const FieldSet& held, const FieldSet& wanted);
 // The fields of both.
 FieldSet unitedFields(const FieldSet& a, const FieldSet& b);
 
+// The text fields statements order rows by (their values ranked by the collation) and match
+// with LIKE (their values folded). A table read ahead does this work before it is handed over.
+struct TextWork
+{
+    std::vector<bool> ranked;
+    std::vector<bool> folded;
+
+    void add(const TextWork& other);
+};
+
 // The records of one block as they were decoded: a fingerprint of their bytes and the rows they
 // gave. A later read of the changed file copies the rows of every block whose records are
 // unchanged instead of decoding them again.
@@ -124,6 +134,8 @@ public:
     const std::vector<quint32>& valueRanks(int column) const;
     // The distinct values of a text column folded, by id. Built on first use and kept.
     const FoldedText& foldedValues(int column) const;
+    // Builds the ranks and folded values `work` names, of the text fields decoded.
+    void prepare(const TextWork& work) const;
 
     // The values of `column` rearranged into the ascending order of `orderColumn` (the chain
     // order for -1), so that a scan in that order reads memory front to back. Built on first

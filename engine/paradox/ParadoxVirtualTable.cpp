@@ -146,11 +146,34 @@ FieldSet fieldsRead(const sqlite3_index_info* info, int fieldCount)
     return read;
 }
 
+// The text fields a scan may order by, and those it may match with LIKE.
+TextWork textWorkOf(sqlite3_index_info* info, const QList<FieldInfo>& fields)
+{
+    TextWork work{std::vector<bool>(size_t(fields.size()), false),
+                  std::vector<bool>(size_t(fields.size()), false)};
+    const auto isText = [&](int column) {
+        return column >= 0 && column < fields.size() && fields[column].type == PxType::Alpha;
+    };
+    // Not for GROUP BY, whose rows need only lie together (a grouped sum ranks its keys
+    // while it adds up).
+    for (int i = 0; i < info->nOrderBy && sqlite3_vtab_distinct(info) != 1; ++i) {
+        if (isText(info->aOrderBy[i].iColumn))
+            work.ranked[size_t(info->aOrderBy[i].iColumn)] = true;
+    }
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto& c = info->aConstraint[i];
+        if (c.usable && c.op == SQLITE_INDEX_CONSTRAINT_LIKE && isText(c.iColumn))
+            work.folded[size_t(c.iColumn)] = true;
+    }
+    return work;
+}
+
 int xBestIndex(sqlite3_vtab* base, sqlite3_index_info* info)
 {
     auto* vtab = reinterpret_cast<VTab*>(base);
     const auto& fields = vtab->header.fields;
     vtab->host->addEntryFields(vtab->entry, fieldsRead(info, int(fields.size())));
+    vtab->host->addEntryTextWork(vtab->entry, textWorkOf(info, fields));
     double rows = double(qMax<quint32>(vtab->header.numRecords, 1));
     QByteArray equalities;
     int argvIndex = 0;

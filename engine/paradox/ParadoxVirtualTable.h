@@ -21,6 +21,8 @@ public:
     virtual std::shared_ptr<const TableData> entryData(int entry) = 0;
     // Fields a statement being prepared reads from the table: its data holds them from then on.
     virtual void addEntryFields(int entry, const FieldSet& fields) = 0;
+    // Text fields it orders by or matches with LIKE, worked out ahead where the table is.
+    virtual void addEntryTextWork(int entry, const TextWork& work) = 0;
     // An engine error raised inside a module callback, to be rethrown as it is once SQLite
     // reports the failure.
     virtual void setPendingError(std::exception_ptr error) = 0;
