@@ -129,6 +129,11 @@ bool TableFile::readAt(qint64 offset, void* buffer, qint64 length) const
     return true;
 }
 
+void TableFile::willReadWhole() const
+{
+    ::posix_fadvise(m_handle, 0, 0, POSIX_FADV_WILLNEED);
+}
+
 std::optional<QByteArray> TableFile::readAll() const
 {
     const auto s = stamp();

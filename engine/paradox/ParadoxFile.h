@@ -70,6 +70,9 @@ public:
     bool readAt(qint64 offset, void* buffer, qint64 length) const;
     // The whole file, read with as few calls as the system allows.
     std::optional<QByteArray> readAll() const;
+    // Tells the system the whole file is about to be read, so that it reads what is not in
+    // memory yet ahead, while the blocks read before are decoded.
+    void willReadWhole() const;
     // Marked read-only for everyone (no write permission bit, the read-only attribute on
     // Windows), which even a privileged user must respect.
     bool isMarkedReadOnly() const;

@@ -653,7 +653,10 @@ std::shared_ptr<TableData> TableReader::read(const QString& path, const TableDat
         const TableHeader header = parseHeader(reinterpret_cast<const uchar*>(head.constData()),
                                                head.size(), before.size, path, FileKind::Table);
         // Read again after a change, a large file is first fingerprinted block by block: most
-        // of its blocks are then taken from the previous version unread.
+        // of its blocks are then taken from the previous version unread. Read for the first
+        // time, every block is, and the system may fetch them while the first are decoded.
+        if (!previous)
+            file->willReadWhole();
         const auto blocks = blocksOf(header, *file, previous != nullptr);
         auto table = decodeRecords(header, *blocks, previous, fields);
         // A write under way since before the read started does not move the stamp.
