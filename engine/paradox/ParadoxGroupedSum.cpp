@@ -243,11 +243,12 @@ void GroupedSum::sumWhole(const TableData& table)
     // by side: exact sums come out the same in any order, and a group of both halves whose sum
     // is not exact is added up again in the rows' order.
     std::vector<Sum> sums(size_t(distinct) + 1);
-    std::vector<Sum> later;
-    const qsizetype half =
-        table.rowCount >= rowsSummedInHalves ? table.rowCount / 2 : table.rowCount;
-    if (half < table.rowCount) {
-        later.resize(sums.size());
+    std::vector<bool> inRowsOrder(sums.size(), false);
+    if (table.rowCount < rowsSummedInHalves) {
+        sumRows(table, 0, table.rowCount, sums);
+    } else {
+        const qsizetype half = table.rowCount / 2;
+        std::vector<Sum> later(sums.size());
         std::future<void> second;
         try {
             second = std::async(std::launch::async,
@@ -259,12 +260,9 @@ void GroupedSum::sumWhole(const TableData& table)
         table.valueRanks(m_fields.key); // while the other half is added up
         if (second.valid())
             second.get();
-    } else {
-        sumRows(table, 0, table.rowCount, sums);
+        for (size_t id = 0; id < sums.size(); ++id)
+            inRowsOrder[id] = !addLater(sums[id], later[id]);
     }
-    std::vector<bool> inRowsOrder(later.size(), false);
-    for (size_t id = 0; id < later.size(); ++id)
-        inRowsOrder[id] = !addLater(sums[id], later[id]);
 
     std::vector<quint32> byRank(distinct);
     const std::vector<quint32>& rank = table.valueRanks(m_fields.key);
@@ -278,7 +276,7 @@ void GroupedSum::sumWhole(const TableData& table)
     const auto addGroup = [&](quint32 id, bool null, std::string_view key) {
         if (sums[id].rows == 0)
             return;
-        if (!inRowsOrder.empty() && inRowsOrder[id])
+        if (inRowsOrder[id])
             again.push_back(m_groups.size());
         m_groups.push_back(Group{null, std::string(key), sums[id]});
     };

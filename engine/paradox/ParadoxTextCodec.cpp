@@ -124,6 +124,19 @@ bool plainAscii(const uchar* src, qsizetype len)
     return high < 0x80;
 }
 
+// Appends the UTF-8 form of each byte, by the page's table.
+void appendEachByte(const TextCodec::Page& page, std::string& out, const uchar* src, qsizetype len)
+{
+    for (qsizetype i = 0; i < len; ++i) {
+        const uchar b = src[i];
+        if (b < 0x80 && page.utf8[b].len == 1) {
+            out.push_back(char(b));
+        } else {
+            out.append(page.utf8[b].bytes, page.utf8[b].len);
+        }
+    }
+}
+
 } // namespace
 
 TextCodec::TextCodec() : m_page(pageFor(1252)) {}
@@ -149,19 +162,10 @@ int TextCodec::codePage() const
 
 void TextCodec::appendUtf8(std::string& out, const uchar* src, qsizetype len) const
 {
-    const auto& utf8 = m_page->utf8;
-    if (m_page->asciiCompatible && plainAscii(src, len)) { // the common case: one copy
+    if (m_page->asciiCompatible && plainAscii(src, len)) // the common case: one copy
         out.append(reinterpret_cast<const char*>(src), size_t(len));
-        return;
-    }
-    for (qsizetype i = 0; i < len; ++i) {
-        const uchar b = src[i];
-        if (b < 0x80 && utf8[b].len == 1) {
-            out.push_back(char(b));
-        } else {
-            out.append(utf8[b].bytes, utf8[b].len);
-        }
-    }
+    else
+        appendEachByte(*m_page, out, src, len);
 }
 
 std::string_view TextCodec::utf8View(const uchar* src, qsizetype len, std::string& scratch) const
@@ -169,7 +173,7 @@ std::string_view TextCodec::utf8View(const uchar* src, qsizetype len, std::strin
     if (m_page->asciiCompatible && plainAscii(src, len))
         return std::string_view(reinterpret_cast<const char*>(src), size_t(len));
     const size_t start = scratch.size();
-    appendUtf8(scratch, src, len);
+    appendEachByte(*m_page, scratch, src, len);
     return std::string_view(scratch.data() + start, scratch.size() - start);
 }
 
