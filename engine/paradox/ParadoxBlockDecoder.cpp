@@ -336,35 +336,11 @@ void BlockDecoder::copyLater(size_t first, size_t count)
     m_runCount = count;
 }
 
-template <typename T>
-void BlockDecoder::appendRange(std::vector<T>& to, const std::vector<T>& from, size_t first,
-                               size_t count)
-{
-    to.insert(to.end(), from.begin() + qsizetype(first), from.begin() + qsizetype(first + count));
-}
-
 void BlockDecoder::copyRows(int c, size_t first, size_t count)
 {
-    const ColumnData& from = m_previous->columns[size_t(c)];
-    ColumnData& to = m_table.columns[size_t(c)];
-    appendRange(to.nulls, from.nulls, first, count);
-    switch (storageOf(m_header.fields[c].type)) {
-    case Storage::Integer:
-        appendRange(to.ints, from.ints, first, count);
-        break;
-    case Storage::Real:
-        appendRange(to.reals, from.reals, first, count);
-        break;
-    case Storage::Text:
-    case Storage::Bytes:
-        appendRange(to.ids, from.ids, first, count);
-        break;
-    case Storage::Blob: {
-        const size_t width = size_t(m_header.fields[c].length);
-        to.blobSlots.append(from.blobSlots, first * width, count * width);
-        break;
-    }
-    }
+    const FieldInfo& f = m_header.fields[c];
+    m_table.columns[size_t(c)].appendRows(m_previous->columns[size_t(c)], storageOf(f.type),
+                                          size_t(f.length), first, count);
 }
 
 quint32* BlockDecoder::growIds(ColumnData& col, size_t first, int count)

@@ -46,9 +46,6 @@ private:
     quint32 intern(int c, ColumnData& col, std::string_view value,
                    const TextDictionary::Probe& probe);
     void copyLater(size_t first, size_t count);
-    template <typename T>
-    static void appendRange(std::vector<T>& to, const std::vector<T>& from, size_t first,
-                            size_t count);
     void copyRows(int c, size_t first, size_t count);
     static quint32* growIds(ColumnData& col, size_t first, int count);
     // Offsets are 32-bit, and folding may lengthen text: a column whose distinct text passes

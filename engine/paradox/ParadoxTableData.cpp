@@ -188,6 +188,65 @@ Storage storageOf(PxType type)
     return Storage::Bytes;
 }
 
+namespace {
+
+template <typename T>
+void appendRange(std::vector<T>& to, const std::vector<T>& from, size_t first, size_t count)
+{
+    to.insert(to.end(), from.begin() + qsizetype(first), from.begin() + qsizetype(first + count));
+}
+
+} // namespace
+
+void ColumnData::appendRows(const ColumnData& from, Storage storage, size_t width, size_t first,
+                            size_t count)
+{
+    appendRange(nulls, from.nulls, first, count);
+    switch (storage) {
+    case Storage::Integer:
+        appendRange(ints, from.ints, first, count);
+        break;
+    case Storage::Real:
+        appendRange(reals, from.reals, first, count);
+        break;
+    case Storage::Text:
+    case Storage::Bytes:
+        appendRange(ids, from.ids, first, count);
+        break;
+    case Storage::Blob:
+        blobSlots.append(from.blobSlots, first * width, count * width);
+        break;
+    }
+}
+
+void TableData::startColumns(size_t rows, const TableData* previous)
+{
+    columns.resize(size_t(header.fields.size()));
+    for (int c = 0; c < header.fields.size(); ++c) {
+        ColumnData& col = columns[size_t(c)];
+        if (!decodes(c))
+            continue;
+        col.nulls.reserve(rows);
+        switch (storageOf(header.fields[c].type)) {
+        case Storage::Integer:
+            col.ints.reserve(rows);
+            break;
+        case Storage::Real:
+            col.reals.reserve(rows);
+            break;
+        case Storage::Text:
+        case Storage::Bytes:
+            col.values =
+                previous ? previous->columns[size_t(c)].values : std::make_shared<TextDictionary>();
+            col.ids.reserve(rows);
+            break;
+        case Storage::Blob:
+            col.blobSlots.reserve(rows * size_t(header.fields[c].length));
+            break;
+        }
+    }
+}
+
 QString memoPathFor(const QString& tablePath)
 {
     const QFileInfo info(tablePath);

@@ -45,6 +45,11 @@ struct ColumnData
     {
         return std::string_view(blobSlots.data() + i * width, width);
     }
+    // Appends rows [first, first + count) of `from`, a column of the same field (kept as
+    // `storage`, its record slots `width` bytes). Text ids are copied as they are: `from` must
+    // share this column's dictionary, or the caller maps them.
+    void appendRows(const ColumnData& from, Storage storage, size_t width, size_t first,
+                    size_t count);
 };
 
 // The distinct values of a text column folded for LIKE and ordering (see appendFolded), by id.
@@ -110,6 +115,10 @@ public:
     void inheritArrangements(const TableData& previous,
                              std::vector<std::pair<quint32, quint32>> changedRows,
                              std::vector<bool> changedColumns);
+
+    // Readies the columns of the fields decoded for `rows` rows about to be decoded, text
+    // columns with the dictionaries of `previous` (shared) or empty ones.
+    void startColumns(size_t rows, const TableData* previous);
 
     bool decodes(int column) const
     {

@@ -76,31 +76,7 @@ std::shared_ptr<TableData> decodeRecords(const TableHeader& header, BlockSource&
 
     // Room for the records the blocks can hold, never more than the header promises.
     const qint64 capacity = qint64(h.fileBlocks) * h.maxRecordsPerBlock();
-    const size_t expected = size_t(qMin<qint64>(h.numRecords, capacity));
-    table->columns.resize(size_t(h.fields.size()));
-    for (int c = 0; c < h.fields.size(); ++c) {
-        ColumnData& col = table->columns[size_t(c)];
-        if (!table->decodes(c))
-            continue;
-        col.nulls.reserve(expected);
-        switch (storageOf(h.fields[c].type)) {
-        case Storage::Integer:
-            col.ints.reserve(expected);
-            break;
-        case Storage::Real:
-            col.reals.reserve(expected);
-            break;
-        case Storage::Text:
-        case Storage::Bytes:
-            col.values =
-                previous ? previous->columns[size_t(c)].values : std::make_shared<TextDictionary>();
-            col.ids.reserve(expected);
-            break;
-        case Storage::Blob:
-            col.blobSlots.reserve(expected * size_t(h.fields[c].length));
-            break;
-        }
-    }
+    table->startColumns(size_t(qMin<qint64>(h.numRecords, capacity)), previous);
     BlockDecoder decoder(*table, previous);
     walkBlocks(
         h, blocks, [&](const BlockVisit& b) { decoder.visit(b); }, &table->warnings);
