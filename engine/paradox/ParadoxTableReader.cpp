@@ -10,13 +10,18 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <system_error>
+#include <thread>
 
 namespace tfx::paradox {
 
 namespace {
 
-// Below this a table is read again in one pass: two threads would not pay for themselves.
-constexpr qint64 printedFileSize = 4 << 20;
+// Below this a table is read in one pass: two threads would not pay for themselves.
+constexpr qint64 twoThreadFileSize = 4 << 20;
 // How long a read tries for one version of a file that keeps changing.
 constexpr int busyMs = 1000;
 
@@ -89,6 +94,87 @@ std::shared_ptr<TableData> decodeRecords(const TableHeader& header, BlockSource&
     return table;
 }
 
+// The fields of `wanted` (one flag per field, or empty for every field) in two groups of about
+// equal work, for two threads. A text costs a lookup in its dictionary for every row, the more the
+// longer it is; any other value a copy. The second group is empty when there is one field.
+std::pair<FieldSet, FieldSet> fieldsInTwo(const TableHeader& h, const FieldSet& wanted)
+{
+    std::vector<std::pair<int, int>> costs; // cost, field
+    for (int c = 0; c < h.fields.size(); ++c) {
+        if (!wanted.empty() && !wanted[size_t(c)])
+            continue;
+        const Storage storage = storageOf(h.fields[c].type);
+        const bool text = storage == Storage::Text || storage == Storage::Bytes;
+        costs.emplace_back(text ? 4 + h.fields[c].length / 2 : 1, c);
+    }
+    std::sort(costs.begin(), costs.end(), std::greater<>());
+    std::pair<FieldSet, FieldSet> groups{FieldSet(size_t(h.fields.size()), false),
+                                         FieldSet(size_t(h.fields.size()), false)};
+    int work[2] = {0, 0};
+    for (const auto& [cost, c] : costs) {
+        const int group = work[1] < work[0] ? 1 : 0;
+        (group == 0 ? groups.first : groups.second)[size_t(c)] = true;
+        work[group] += cost;
+    }
+    return groups;
+}
+
+bool sameBlocks(const std::vector<DecodedBlock>& a, const std::vector<DecodedBlock>& b)
+{
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
+                      [](const DecodedBlock& x, const DecodedBlock& y) {
+                          return x.print == y.print && x.firstRow == y.firstRow &&
+                                 x.count == y.count;
+                      });
+}
+
+// Decodes a large table read for the first time on two threads, each walking the chain for one
+// group of its fields, so that the longest part of the read, a text column's lookups, has a
+// core to itself. nullptr when the two walks met different records: the file changed meanwhile.
+std::shared_ptr<TableData> decodeSideBySide(const TableHeader& header, const TableFile& file,
+                                            const FieldSet& wanted)
+{
+    const FieldSet fields = fieldsOf(header, wanted);
+    const auto [first, second] = fieldsInTwo(header, fields);
+    if (std::find(second.cbegin(), second.cend(), true) == second.cend()) {
+        FileBlocks blocks(header, file);
+        return decodeRecords(header, blocks, nullptr, fields);
+    }
+    std::shared_ptr<TableData> table;
+    std::shared_ptr<TableData> other;
+    std::exception_ptr failure;
+    {
+        const auto decodeSecond = [&] {
+            FileBlocks blocks(header, file);
+            other = decodeRecords(header, blocks, nullptr, second);
+        };
+        std::jthread thread;
+        try {
+            thread = std::jthread([&] {
+                try {
+                    decodeSecond();
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            decodeSecond(); // no thread to be had: this one decodes both groups
+        }
+        FileBlocks blocks(header, file);
+        table = decodeRecords(header, blocks, nullptr, first);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!sameBlocks(table->decodedBlocks, other->decodedBlocks))
+        return nullptr;
+    for (size_t c = 0; c < second.size(); ++c) {
+        if (second[c])
+            table->columns[c] = std::move(other->columns[c]);
+    }
+    table->decodedFields = fields;
+    return table;
+}
+
 // The first bytes of a file: its whole header, and at least the bytes a stamp keeps.
 QByteArray readHead(const TableFile& file, qint64 fileSize, const QString& path)
 {
@@ -128,7 +214,7 @@ bool sameHead(const TableFile& file, const QByteArray& head)
 std::unique_ptr<BlockSource> blocksOf(const TableHeader& header, const TableFile& file,
                                       bool printAhead)
 {
-    if (printAhead && !header.isEncrypted() && header.fileSize >= printedFileSize)
+    if (printAhead && !header.isEncrypted() && header.fileSize >= twoThreadFileSize)
         return std::make_unique<PrintedBlocks>(header, file);
     return std::make_unique<FileBlocks>(header, file);
 }
@@ -213,11 +299,19 @@ std::shared_ptr<TableData> TableReader::read(const QString& path, const TableDat
                                                head.size(), before.size, path, FileKind::Table);
         // Read again after a change, a large file is first fingerprinted block by block: most
         // of its blocks are then taken from the previous version unread. Read for the first
-        // time, every block is, and the system may fetch them while the first are decoded.
+        // time, every block is, a large file's fields by two threads, and the system may fetch
+        // the blocks while the first are decoded.
         if (!previous)
             file->willReadWhole();
-        const auto blocks = blocksOf(header, *file, previous != nullptr);
-        auto table = decodeRecords(header, *blocks, previous, fields);
+        std::shared_ptr<TableData> table;
+        if (!previous && header.fileSize >= twoThreadFileSize) {
+            table = decodeSideBySide(header, *file, fields);
+            if (!table)
+                return nullptr;
+        } else {
+            const auto blocks = blocksOf(header, *file, previous != nullptr);
+            table = decodeRecords(header, *blocks, previous, fields);
+        }
         // A write under way since before the read started does not move the stamp.
         if (stampOf(*file, path) != before || !sameHead(*file, head) ||
             (changedLately(before) && !sameRecords(*table, *file)) ||

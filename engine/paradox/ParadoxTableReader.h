@@ -13,7 +13,9 @@ class TableReader
 {
 public:
     // Reads a .DB file and decodes every record, taking the blocks from the file as the chain
-    // reaches them (the whole file is never held). A file that changes meanwhile is read again.
+    // reaches them (the whole file is never held); a large file read for the first time is
+    // walked by two threads, each decoding some of the fields. A file that changes meanwhile is
+    // read again.
     // Given the version of the table read before, the rows of every block whose records are
     // unchanged are taken from it rather than decoded (blocks are told apart by a 128-bit
     // fingerprint of their records). Only the fields in `fields` are decoded (all when empty);

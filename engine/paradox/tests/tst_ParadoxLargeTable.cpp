@@ -109,6 +109,8 @@ class TestParadoxLargeTable : public QObject
 private slots:
     void readWhole_data();
     void readWhole();
+    void readSomeFields_data();
+    void readSomeFields();
     void damageInTheSecondHalf();
     void orderOfManyTexts();
 };
@@ -161,6 +163,43 @@ void TestParadoxLargeTable::readWhole()
     QCOMPARE(produto.ids[size_t(late)], known + 1);
     for (qsizetype r : {qsizetype(0), qsizetype(largeRows / 2), qsizetype(largeRows - 1)})
         QCOMPARE(produto.ids[size_t(r)], first->columns[0].ids[size_t(r)]);
+}
+
+void TestParadoxLargeTable::readSomeFields_data()
+{
+    QTest::addColumn<FieldSet>("fields");
+    QTest::newRow("one text") << FieldSet{true, false, false, false, false};
+    QTest::newRow("a text and numbers") << FieldSet{true, true, true, false, false};
+    QTest::newRow("the short fields") << FieldSet{false, false, false, true, true};
+    QTest::newRow("every field, flagged") << FieldSet(5, true);
+}
+
+void TestParadoxLargeTable::readSomeFields()
+{
+    // Read for the first time, the fields asked for are decoded, side by side when there are
+    // several, and hold the rows as written; the others stay empty.
+    QFETCH(FieldSet, fields);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.DB");
+    const TestTable t = largeTable({}, 4);
+    writeFile(path, buildTable(t).db);
+    const auto table = TableReader::read(path, nullptr, fields);
+    QCOMPARE(table->rowCount, qsizetype(largeRows));
+    const bool every = std::find(fields.cbegin(), fields.cend(), false) == fields.cend();
+    QCOMPARE(table->decodedFields, every ? FieldSet() : fields);
+    for (int c = 0; c < 5; ++c) {
+        QCOMPARE(table->decodes(c), fields[size_t(c)]);
+        if (!fields[size_t(c)]) {
+            QVERIFY(table->columns[size_t(c)].nulls.empty());
+            continue;
+        }
+        for (qsizetype r = 0; r < table->rowCount; r += 97) {
+            QVariantList cells = t.rows[r];
+            if (c == 0 && cells[0].toString().isEmpty())
+                cells[0] = QVariant();
+            QCOMPARE(showRow({table->value(c, r)}), showRow({cells[c]}));
+        }
+    }
 }
 
 void TestParadoxLargeTable::damageInTheSecondHalf()
