@@ -3,6 +3,7 @@
 #include "ParadoxTextFold.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <future>
 #include <numeric>
@@ -19,7 +20,21 @@ constexpr double exactScale = 1024;
 constexpr qint64 exactLimit = qint64(1) << 53;
 
 // Tables from this size on are summed on two threads.
-constexpr qsizetype rowsSummedInHalves = qsizetype(1) << 15;
+constexpr qsizetype rowsSummedOnTwoThreads = qsizetype(1) << 15;
+
+// Adds a real value to an exact sum: `whole` and `magnitude` scaled by 1024. False, and nothing
+// added, when the value or the sum would no longer be exact.
+bool addExactly(double value, qint64& whole, qint64& magnitude)
+{
+    const double scaled = value * exactScale; // exact: a power of two
+    const double size = std::fabs(scaled);
+    if (scaled != std::trunc(scaled) || !(size <= double(exactLimit)) ||
+        magnitude + qint64(size) > exactLimit)
+        return false;
+    whole += qint64(scaled);
+    magnitude += qint64(size);
+    return true;
+}
 
 bool integerKind(PxType type)
 {
@@ -134,17 +149,8 @@ struct GroupedSum::Adder
         }
         const double v = values.reals[row];
         sum.real += v;
-        if (!sum.exact)
-            return;
-        const double scaled = v * exactScale; // exact: a power of two
-        const double magnitude = std::fabs(scaled);
-        if (scaled != std::trunc(scaled) || !(magnitude <= double(exactLimit)) ||
-            sum.magnitude + qint64(magnitude) > exactLimit) {
+        if (sum.exact && !addExactly(v, sum.whole, sum.magnitude))
             sum.exact = false;
-            return;
-        }
-        sum.whole += qint64(scaled);
-        sum.magnitude += qint64(magnitude);
     }
 };
 
@@ -197,13 +203,36 @@ std::shared_ptr<const ResultSet> GroupedSum::resultFor(std::shared_ptr<const Tab
     return m_result;
 }
 
+// A group's sum in the pass over the whole table: the figures of Sum that exact values need, in
+// half its room, so that the sums of many groups stay in the cache. Exact sums come out the same
+// in any order, so the rows may be added up in two parts side by side; a group with a value that
+// is not exact (`magnitude` < 0) is added up again in the rows' order afterwards.
+struct GroupedSum::PassSum
+{
+    qint64 whole = 0;
+    qint64 magnitude = 0;
+    quint32 rows = 0;
+    quint32 values = 0;
+
+    bool exact() const { return magnitude >= 0; }
+    void add(const PassSum& other)
+    {
+        rows += other.rows;
+        values += other.values;
+        whole += other.whole;
+        magnitude = exact() && other.exact() && magnitude + other.magnitude <= exactLimit
+                        ? magnitude + other.magnitude
+                        : -1;
+    }
+};
+
 void GroupedSum::sumRows(const TableData& table, qsizetype from, qsizetype to,
-                         std::vector<Sum>& sums) const
+                         std::vector<PassSum>& sums) const
 {
     const ColumnData& keys = table.columns[size_t(m_fields.key)];
+    const ColumnData& values = table.columns[size_t(m_fields.value)];
     const quint32 distinct = keys.values->size();
     const Condition meets = conditionIn(table);
-    const Adder add = adderFor(table);
     // Keys lie scattered over the rows: the sum of a row a little ahead is fetched into the
     // cache while this one is added.
     const auto sumOf = [&](qsizetype r) {
@@ -213,55 +242,53 @@ void GroupedSum::sumRows(const TableData& table, qsizetype from, qsizetype to,
     for (qsizetype r = from; r < to; ++r) {
         if (r + ahead < to)
             __builtin_prefetch(&sums[sumOf(r + ahead)], 1);
-        if (meets(size_t(r)))
-            add(size_t(r), sums[sumOf(r)]);
+        if (!meets(size_t(r)))
+            continue;
+        PassSum& sum = sums[sumOf(r)];
+        ++sum.rows;
+        if (values.isNull(size_t(r)))
+            continue;
+        ++sum.values;
+        if (m_fields.integerValues) {
+            sum.whole += values.ints[size_t(r)];
+            continue;
+        }
+        if (sum.exact() && !addExactly(values.reals[size_t(r)], sum.whole, sum.magnitude))
+            sum.magnitude = -1;
     }
-}
-
-bool GroupedSum::addLater(Sum& sum, const Sum& later)
-{
-    if (later.rows == 0)
-        return true;
-    if (sum.rows == 0) {
-        sum = later;
-        return true;
-    }
-    sum.rows += later.rows;
-    sum.values += later.values;
-    sum.whole += later.whole;
-    sum.magnitude += later.magnitude;
-    sum.real += later.real;
-    sum.exact = sum.exact && later.exact && sum.magnitude <= exactLimit;
-    return sum.exact;
 }
 
 void GroupedSum::sumWhole(const TableData& table)
 {
     const ColumnData& keys = table.columns[size_t(m_fields.key)];
     const quint32 distinct = keys.values->size();
-    // One sum per distinct key, the last for NULL. A large table is added up in two halves side
-    // by side: exact sums come out the same in any order, and a group of both halves whose sum
-    // is not exact is added up again in the rows' order.
-    std::vector<Sum> sums(size_t(distinct) + 1);
-    std::vector<bool> inRowsOrder(sums.size(), false);
-    if (table.rowCount < rowsSummedInHalves) {
-        sumRows(table, 0, table.rowCount, sums);
+    const qsizetype rows = table.rowCount;
+    // One sum per distinct key, the last for NULL. A large table is added up by two threads,
+    // into sums of their own: this one adds up the earlier rows; the other ranks the keys, then
+    // adds up the later rows, fewer of them, for ranking a key costs about half as much as adding
+    // up a row for every level of its sort.
+    std::vector<PassSum> sums(size_t(distinct) + 1);
+    if (rows < rowsSummedOnTwoThreads) {
+        sumRows(table, 0, rows, sums);
     } else {
-        const qsizetype half = table.rowCount / 2;
-        std::vector<Sum> later(sums.size());
+        const qsizetype rankAsRows = qsizetype(distinct) * std::bit_width(distinct) / 2;
+        const qsizetype split = qMin(rows, (rows + rankAsRows) / 2);
+        std::vector<PassSum> later(sums.size());
+        const auto rankAndSum = [&] {
+            table.valueRanks(m_fields.key);
+            sumRows(table, split, rows, later);
+        };
         std::future<void> second;
         try {
-            second = std::async(std::launch::async,
-                                [&] { sumRows(table, half, table.rowCount, later); });
+            second = std::async(std::launch::async, rankAndSum);
         } catch (const std::system_error&) {
-            sumRows(table, half, table.rowCount, later); // no thread to spare
+            rankAndSum(); // no thread to spare
         }
-        sumRows(table, 0, half, sums);
-        table.valueRanks(m_fields.key); // while the other half is added up
+        sumRows(table, 0, split, sums);
         if (second.valid())
             second.get();
         for (size_t id = 0; id < sums.size(); ++id)
-            inRowsOrder[id] = !addLater(sums[id], later[id]);
+            sums[id].add(later[id]);
     }
 
     std::vector<quint32> byRank(distinct);
@@ -270,22 +297,38 @@ void GroupedSum::sumWhole(const TableData& table)
         byRank[rank[id]] = id;
     m_groups.clear();
     m_rowBefore.clear();
-    m_groups.reserve(size_t(
-        std::count_if(sums.cbegin(), sums.cend(), [](const Sum& sum) { return sum.rows > 0; })));
+    m_groups.reserve(size_t(std::count_if(sums.cbegin(), sums.cend(),
+                                          [](const PassSum& sum) { return sum.rows > 0; })));
     std::vector<size_t> again;
     const auto addGroup = [&](quint32 id, bool null, std::string_view key) {
-        if (sums[id].rows == 0)
+        const PassSum& pass = sums[id];
+        if (pass.rows == 0)
             return;
-        if (inRowsOrder[id])
+        Sum sum;
+        sum.rows = pass.rows;
+        sum.values = pass.values;
+        if (pass.exact()) {
+            sum.whole = pass.whole;
+            sum.magnitude = pass.magnitude;
+            sum.real = m_fields.integerValues ? 0 : double(pass.whole) / exactScale;
+        } else {
             again.push_back(m_groups.size());
-        m_groups.push_back(Group{null, std::string(key), sums[id]});
+        }
+        m_groups.push_back(Group{null, std::string(key), sum});
     };
     addGroup(distinct, true, {});
+    // The groups in the key's order: their sums and keys lie anywhere in memory, and are
+    // fetched a little ahead.
+    const TextDictionary& values = *keys.values;
     constexpr size_t ahead = 16;
     for (size_t i = 0; i < byRank.size(); ++i) {
-        if (i + ahead < byRank.size())
+        if (i + 2 * ahead < byRank.size())
+            values.prefetchPlace(byRank[i + 2 * ahead]);
+        if (i + ahead < byRank.size()) {
             __builtin_prefetch(&sums[byRank[i + ahead]]);
-        addGroup(byRank[i], false, keys.values->at(byRank[i]));
+            values.prefetchValue(byRank[i + ahead]);
+        }
+        addGroup(byRank[i], false, values.at(byRank[i]));
     }
     if (!again.empty())
         sumAgain(table, m_groups, again);

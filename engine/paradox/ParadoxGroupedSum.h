@@ -66,6 +66,7 @@ private:
         Sum sum;
     };
     struct Change;
+    struct PassSum;
 
     struct Condition;
     struct Adder;
@@ -74,10 +75,7 @@ private:
     Adder adderFor(const TableData& table) const;
     bool apply(const Change& change, Sum& sum) const;
     void sumRows(const TableData& table, qsizetype from, qsizetype to,
-                 std::vector<Sum>& sums) const;
-    // Adds the sum of later rows of a group to `sum`; false when the figure is no longer exact
-    // and the group must be added up again in the rows' order.
-    static bool addLater(Sum& sum, const Sum& later);
+                 std::vector<PassSum>& sums) const;
     void sumWhole(const TableData& table);
     bool sumChanges(const TableData& table);
     void sumAgain(const TableData& table, std::vector<Group>& groups,

@@ -54,6 +54,10 @@ public:
     {
         return std::string_view(m_bytes.data() + m_offsets[id], m_offsets[id + 1] - m_offsets[id]);
     }
+    // Fetch into the cache where the value of `id` lies, and then, that known, the value: a
+    // walk over ids in another order asks for each well ahead.
+    void prefetchPlace(quint32 id) const { __builtin_prefetch(&m_offsets[id]); }
+    void prefetchValue(quint32 id) const { __builtin_prefetch(m_bytes.data() + m_offsets[id]); }
     quint32 size() const { return quint32(m_offsets.size() - 1); }
     size_t byteSize() const { return m_bytes.size(); }
 
