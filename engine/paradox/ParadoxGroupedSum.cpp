@@ -1,11 +1,11 @@
 #include "ParadoxGroupedSum.h"
 
+#include "ParadoxSideBySide.h"
 #include "ParadoxTextFold.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <future>
 #include <numeric>
 #include <unordered_map>
 
@@ -274,19 +274,12 @@ void GroupedSum::sumWhole(const TableData& table)
         const qsizetype rankAsRows = qsizetype(distinct) * std::bit_width(distinct) / 2;
         const qsizetype split = qMin(rows, (rows + rankAsRows) / 2);
         std::vector<PassSum> later(sums.size());
-        const auto rankAndSum = [&] {
-            table.valueRanks(m_fields.key);
-            sumRows(table, split, rows, later);
-        };
-        std::future<void> second;
-        try {
-            second = std::async(std::launch::async, rankAndSum);
-        } catch (const std::system_error&) {
-            rankAndSum(); // no thread to spare
-        }
-        sumRows(table, 0, split, sums);
-        if (second.valid())
-            second.get();
+        runSideBySide(
+            [&] {
+                table.valueRanks(m_fields.key);
+                sumRows(table, split, rows, later);
+            },
+            [&] { sumRows(table, 0, split, sums); });
         for (size_t id = 0; id < sums.size(); ++id)
             sums[id].add(later[id]);
     }

@@ -2,11 +2,9 @@
 
 #include "ParadoxBlockChain.h"
 #include "ParadoxFile.h"
+#include "ParadoxSideBySide.h"
 
 #include <cstring>
-#include <exception>
-#include <system_error>
-#include <thread>
 
 namespace tfx::paradox {
 
@@ -24,24 +22,7 @@ PrintedBlocks::PrintedBlocks(const TableHeader& header, const TableFile& file)
     m_prints.resize(size_t(usable));
     m_printed.resize(size_t(usable), 0);
     const int middle = 1 + usable / 2;
-    std::exception_ptr failure;
-    {
-        std::jthread second;
-        try {
-            second = std::jthread([&] {
-                try {
-                    printRange(middle, usable + 1);
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-            });
-        } catch (const std::system_error&) {
-            printRange(middle, usable + 1); // no thread to be had: this one reads both halves
-        }
-        printRange(1, middle); // a failure here waits for the other half before it goes on
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    runSideBySide([&] { printRange(middle, usable + 1); }, [&] { printRange(1, middle); });
 }
 
 void PrintedBlocks::printRange(int first, int end)

@@ -7,14 +7,12 @@
 #include "ParadoxFileBlocks.h"
 #include "ParadoxMemoryBlocks.h"
 #include "ParadoxPrintedBlocks.h"
+#include "ParadoxSideBySide.h"
 
 #include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
-#include <exception>
 #include <functional>
-#include <system_error>
-#include <thread>
 
 namespace tfx::paradox {
 
@@ -142,29 +140,11 @@ std::shared_ptr<TableData> decodeSideBySide(const TableHeader& header, const Tab
     }
     std::shared_ptr<TableData> table;
     std::shared_ptr<TableData> other;
-    std::exception_ptr failure;
-    {
-        const auto decodeSecond = [&] {
-            FileBlocks blocks(header, file);
-            other = decodeRecords(header, blocks, nullptr, second);
-        };
-        std::jthread thread;
-        try {
-            thread = std::jthread([&] {
-                try {
-                    decodeSecond();
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-            });
-        } catch (const std::system_error&) {
-            decodeSecond(); // no thread to be had: this one decodes both groups
-        }
+    const auto decode = [&](const FieldSet& group) {
         FileBlocks blocks(header, file);
-        table = decodeRecords(header, blocks, nullptr, first);
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+        return decodeRecords(header, blocks, nullptr, group);
+    };
+    runSideBySide([&] { other = decode(second); }, [&] { table = decode(first); });
     if (!sameBlocks(table->decodedBlocks, other->decodedBlocks))
         return nullptr;
     for (size_t c = 0; c < second.size(); ++c) {
