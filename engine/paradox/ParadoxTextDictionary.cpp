@@ -12,8 +12,7 @@ TextDictionary::TextDictionary() : m_slots(initialSlots), m_mask(initialSlots - 
 
 size_t TextDictionary::startOf(quint32 id) const
 {
-    const quint32 length = lengthOf(id);
-    return length <= 8 ? shortStart(m_keys[id], length) : size_t(m_keys[id]);
+    return lengthOf(id) <= shortLength ? size_t(mix(m_keys[id])) : size_t(m_keys[id]);
 }
 
 TextDictionary::Probe TextDictionary::longProbeOf(std::string_view value)
@@ -35,7 +34,8 @@ TextDictionary::Probe TextDictionary::longProbeOf(std::string_view value)
         std::memcpy(&word, p, n);
         h = (h ^ word) * 0xFF51AFD7ED558CCDull;
     }
-    h = mix(h);
+    // The last byte at 0x80 or more: never the length a short value's key ends with.
+    h = mix(h) | lastByte(0x80);
     return Probe{h, size_t(h)};
 }
 

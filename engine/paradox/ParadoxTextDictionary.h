@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -26,11 +27,11 @@ public:
     };
     static Probe probeOf(std::string_view value)
     {
-        if (value.size() > 8)
+        if (value.size() > shortLength)
             return longProbeOf(value);
-        quint64 key = 0;
+        quint64 key = lastByte(value.size());
         std::memcpy(&key, value.data(), value.size());
-        return Probe{key, shortStart(key, value.size())};
+        return Probe{key, size_t(mix(key))};
     }
     void prefetch(const Probe& probe) const { __builtin_prefetch(&m_slots[probe.start & m_mask]); }
 
@@ -69,27 +70,31 @@ private:
         h ^= h >> 29;
         return h;
     }
-    // Where a value of up to eight bytes, kept whole as `key`, is looked for.
-    static size_t shortStart(quint64 key, size_t length)
+    // A value of up to seven bytes is kept whole in its key, its length in the key's last byte.
+    // The keys of longer values are hashes whose last byte is never a length (see
+    // longProbeOf).
+    static constexpr size_t shortLength = 7;
+    // A key whose last byte in memory is `byte`, every other byte 0.
+    static constexpr quint64 lastByte(quint64 byte)
     {
-        return size_t(mix(key ^ (quint64(length) << 59)));
+        return std::endian::native == std::endian::little ? byte << 56 : byte;
     }
     static Probe longProbeOf(std::string_view value);
     // Where the value with `id` was looked for.
     size_t startOf(quint32 id) const;
     quint32 lengthOf(quint32 id) const { return m_offsets[id + 1] - m_offsets[id]; }
-    // A value of up to eight bytes is told apart by its key (its bytes) and length alone; a
-    // longer one by its hash, then its bytes.
+    // A short value is told apart by its key alone; a longer one by its hash, then its bytes.
     bool holds(quint32 id, std::string_view value, quint64 key) const
     {
-        return m_keys[id] == key && lengthOf(id) == value.size() &&
-               (value.size() <= 8 || at(id) == value);
+        return m_keys[id] == key &&
+               (value.size() <= shortLength || (lengthOf(id) == value.size() && at(id) == value));
     }
     quint32 add(std::string_view value, const Probe& probe, size_t slot);
     void grow();
 
     // The slots hold ids only (plus one; 0 is empty) and the keys lie by id, so that the table
-    // probed at random stays small enough for the cache: 4 bytes a slot, 8 a value.
+    // probed at random stays small enough for the cache: 4 bytes a slot, 8 a value. Telling a
+    // short value takes its slot and its key only.
     std::string m_bytes;
     std::vector<quint32> m_offsets{0};
     std::vector<quint64> m_keys;

@@ -516,11 +516,21 @@ void TestParadoxCodec::collationEqualityIsExact()
 
 void TestParadoxCodec::dictionaryKeepsEveryValueApart()
 {
-    // Values kept whole in their slot (up to eight bytes) and by hash (longer), values that differ
-    // only by trailing zeros or length, and enough of them to grow the table several times.
-    std::vector<std::string> values{"",          std::string(1, '\0'),         std::string(2, '\0'),
-                                    "a",         std::string("a\0", 2),        "abcdefgh",
-                                    "abcdefghi", std::string("abcdefgh\0", 9), "ação"};
+    // Values kept whole in their key (up to seven bytes, the length in the last) and by hash
+    // (longer), values that differ only by trailing zeros or length, an eight-byte value whose
+    // last byte reads as the length of the seven before it, and enough values to grow the table
+    // several times.
+    std::vector<std::string> values{"",
+                                    std::string(1, '\0'),
+                                    std::string(2, '\0'),
+                                    "a",
+                                    std::string("a\0", 2),
+                                    "abcdefg",
+                                    std::string("abcdefg\x07", 8),
+                                    "abcdefgh",
+                                    "abcdefghi",
+                                    std::string("abcdefgh\0", 9),
+                                    "ação"};
     for (int i = 0; i < 5000; ++i)
         values.push_back(std::to_string(i * 7919) + std::string(size_t(i % 13), 'x'));
     TextDictionary dictionary;
