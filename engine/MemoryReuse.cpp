@@ -10,11 +10,11 @@ namespace tfx {
 void keepFreedMemoryForReuse()
 {
 #ifdef __GLIBC__
-    // Blocks up to 32 MiB (the most glibc allows; a column of two million rows is at most
-    // 16 MiB) from the heap rather than from mappings of their own, and the heap's free top
-    // kept up to 1 GiB. One heap for every thread: a table decoded on a thread of its own
-    // leaves its memory where the next version, decoded on another, finds it.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    // Every block from the heap rather than from a mapping of its own, however large: glibc
+    // maps a block of more than 32 MiB at least, and a column of eight million rows takes 64.
+    // The heap's free top is kept up to 1 GiB. One heap for every thread: a table decoded on a
+    // thread of its own leaves its memory where the next version, decoded on another, finds it.
+    mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_ARENA_MAX, 1);
 #endif
