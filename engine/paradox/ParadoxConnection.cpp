@@ -187,10 +187,12 @@ void ParadoxConnection::readAhead(const QStringList& statements)
         }
     }
     // A table a statement has read is kept; its changes are read when a statement asks.
+    std::vector<TableCache::ReadAhead> tables;
     for (const Entry& e : m_entries) {
         if (!e.path.isEmpty() && !e.data)
-            m_tables.readAhead(e.path, e.fields.value_or(FieldSet{}), e.textWork);
+            tables.push_back({e.path, e.fields.value_or(FieldSet{}), e.textWork});
     }
+    m_tables.readAhead(tables);
 }
 
 QString ParadoxConnection::entryPath(int entry) const

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace tfx::paradox {
 
@@ -39,28 +40,50 @@ FieldSet TableCache::fieldsAskedFor(const QString& path, const FieldSet& fields)
     return wanted;
 }
 
-void TableCache::readAhead(const QString& path, const FieldSet& fields, const TextWork& work)
+void TableCache::readAhead(const std::vector<ReadAhead>& tables)
 {
-    if (m_tables.contains(path) || m_readingAhead.contains(path))
-        return;
-    // A protected table is decoded once its password was given, as table() does.
-    try {
-        const TableHeader header = TableReader::readHeader(path, FileKind::Table);
-        if (header.isEncrypted() && !m_acceptedKeys.contains(header.key) &&
-            !fits(header.key, header))
-            return;
-    } catch (const EDBEngineError&) {
-        return; // the statement's own read reports it
+    struct Start
+    {
+        const ReadAhead* table;
+        FieldSet fields;
+        qint64 work;
+    };
+    std::vector<Start> starts;
+    for (const ReadAhead& t : tables) {
+        if (m_tables.contains(t.path) || m_readingAhead.contains(t.path) ||
+            std::any_of(starts.cbegin(), starts.cend(),
+                        [&](const Start& s) { return s.table->path == t.path; }))
+            continue;
+        // A protected table is decoded once its password was given, as table() does.
+        try {
+            const TableHeader header = TableReader::readHeader(t.path, FileKind::Table);
+            if (header.isEncrypted() && !m_acceptedKeys.contains(header.key) &&
+                !fits(header.key, header))
+                continue;
+            const FieldSet wanted = fieldsAskedFor(t.path, t.fields);
+            starts.push_back(Start{&t, wanted, TableReader::decodingWork(header, wanted)});
+        } catch (const EDBEngineError&) {
+            // the statement's own read reports it
+        }
     }
-    const FieldSet wanted = fieldsAskedFor(path, fields);
-    try {
-        m_readingAhead.emplace(path, std::async(std::launch::async, [path, wanted, work] {
-                                   auto table = TableReader::read(path, nullptr, wanted);
-                                   table->prepare(work);
-                                   return table;
-                               }));
-    } catch (const std::system_error&) {
-        // no thread to spare: the statement reads the table itself
+    const auto heaviest =
+        std::max_element(starts.cbegin(), starts.cend(),
+                         [](const Start& a, const Start& b) { return a.work < b.work; });
+    for (auto s = starts.cbegin(); s != starts.cend(); ++s) {
+        const QString path = s->table->path;
+        const FieldSet wanted = s->fields;
+        const TextWork work = s->table->work;
+        const bool twoThreads = s == heaviest;
+        try {
+            m_readingAhead.emplace(path, std::async(std::launch::async, [=] {
+                                       auto table =
+                                           TableReader::read(path, nullptr, wanted, twoThreads);
+                                       table->prepare(work);
+                                       return table;
+                                   }));
+        } catch (const std::system_error&) {
+            // no thread to spare: the statement reads the table itself
+        }
     }
 }
 

@@ -40,13 +40,21 @@ public:
     // each table a connection's statements read are decoded, the others never are.
     std::shared_ptr<const TableData> table(const QString& path, const FieldSet& fields = {});
 
-    // Starts decoding a table never read yet on a thread of its own, so that tables a statement
-    // will need are read side by side: `fields` and those asked for before. table() takes the
-    // result over as it would a kept copy: checked against the file as it is then, its password
-    // asked for, and its failures left for table()'s own read to report. A protected table
-    // whose password was not given yet is left to table(). The ranks and folded values `work`
-    // names are built on that thread too.
-    void readAhead(const QString& path, const FieldSet& fields = {}, const TextWork& work = {});
+    // A table to read ahead: the fields to decode, and the ranks and folded values to build.
+    struct ReadAhead
+    {
+        QString path;
+        FieldSet fields;
+        TextWork work;
+    };
+    // Starts decoding each table never read yet on a thread of its own, so that tables a
+    // statement will need are read side by side: its `fields` and those asked for before.
+    // table() takes the result over as it would a kept copy: checked against the file as it is
+    // then, its password asked for, and its failures left for table()'s own read to report. A
+    // protected table whose password was not given yet is left to table(). The ranks and folded
+    // values of `work` are built on that thread too. The tables share the processor's cores:
+    // only the one with the most to decode may take two threads.
+    void readAhead(const std::vector<ReadAhead>& tables);
 
     // Checks the password of a table whose header says it is protected, asking the password
     // source when none of its passwords fits. Raises "Invalid password." otherwise.

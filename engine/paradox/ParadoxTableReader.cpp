@@ -92,18 +92,22 @@ std::shared_ptr<TableData> decodeRecords(const TableHeader& header, BlockSource&
     return table;
 }
 
+// The work of decoding one value of a field, in units of a number's: a text costs a lookup in
+// its dictionary, a little more the longer it is; any other value a copy.
+int decodingCost(const FieldInfo& field)
+{
+    const Storage storage = storageOf(field.type);
+    return storage == Storage::Text || storage == Storage::Bytes ? 8 + field.length / 8 : 1;
+}
+
 // The fields of `wanted` (one flag per field, or empty for every field) in two groups of about
-// equal work, for two threads. A text costs a lookup in its dictionary for every row, the more the
-// longer it is; any other value a copy. The second group is empty when there is one field.
+// equal work, for two threads. The second group is empty when there is one field.
 std::pair<FieldSet, FieldSet> fieldsInTwo(const TableHeader& h, const FieldSet& wanted)
 {
     std::vector<std::pair<int, int>> costs; // cost, field
     for (int c = 0; c < h.fields.size(); ++c) {
-        if (!wanted.empty() && !wanted[size_t(c)])
-            continue;
-        const Storage storage = storageOf(h.fields[c].type);
-        const bool text = storage == Storage::Text || storage == Storage::Bytes;
-        costs.emplace_back(text ? 4 + h.fields[c].length / 2 : 1, c);
+        if (wanted.empty() || wanted[size_t(c)])
+            costs.emplace_back(decodingCost(h.fields[c]), c);
     }
     std::sort(costs.begin(), costs.end(), std::greater<>());
     std::pair<FieldSet, FieldSet> groups{FieldSet(size_t(h.fields.size()), false),
@@ -269,8 +273,20 @@ template <typename Read> auto readStill(const TableFile& file, const QString& pa
 
 } // namespace
 
+qint64 TableReader::decodingWork(const TableHeader& header, const FieldSet& fields)
+{
+    // Reading the file costs about a number for every 16 bytes.
+    const FieldSet wanted = fieldsOf(header, fields);
+    qint64 perRecord = header.recordSize / 16;
+    for (int c = 0; c < header.fields.size(); ++c) {
+        if (wanted.empty() || wanted[size_t(c)])
+            perRecord += decodingCost(header.fields[c]);
+    }
+    return perRecord * header.numRecords;
+}
+
 std::shared_ptr<TableData> TableReader::read(const QString& path, const TableData* previous,
-                                             const FieldSet& fields)
+                                             const FieldSet& fields, bool twoThreads)
 {
     const auto file = openForReading(path);
     return readStill(*file, path, [&](const FileStamp& before) -> std::shared_ptr<TableData> {
@@ -284,7 +300,7 @@ std::shared_ptr<TableData> TableReader::read(const QString& path, const TableDat
         if (!previous)
             file->willReadWhole();
         std::shared_ptr<TableData> table;
-        if (!previous && header.fileSize >= twoThreadFileSize) {
+        if (!previous && twoThreads && header.fileSize >= twoThreadFileSize) {
             table = decodeSideBySide(header, *file, fields);
             if (!table)
                 return nullptr;
