@@ -121,6 +121,7 @@ std::pair<FieldSet, FieldSet> fieldsInTwo(const TableHeader& h, const FieldSet& 
     return groups;
 }
 
+// Whether two walks of the chain met the same records, block for block.
 bool sameBlocks(const std::vector<DecodedBlock>& a, const std::vector<DecodedBlock>& b)
 {
     return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
