@@ -138,7 +138,9 @@ std::shared_ptr<TableData> decodeSideBySide(const TableHeader& header, const Tab
                                             const FieldSet& wanted)
 {
     const FieldSet fields = fieldsOf(header, wanted);
-    const auto [first, second] = fieldsInTwo(header, fields);
+    const std::pair<FieldSet, FieldSet> groups = fieldsInTwo(header, fields);
+    const FieldSet& first = groups.first;
+    const FieldSet& second = groups.second;
     if (std::find(second.cbegin(), second.cend(), true) == second.cend()) {
         FileBlocks blocks(header, file);
         return decodeRecords(header, blocks, nullptr, fields);
