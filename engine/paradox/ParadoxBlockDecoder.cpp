@@ -5,6 +5,7 @@
 #include "ParadoxFieldCodec.h"
 
 #include <QtEndian>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -245,44 +246,9 @@ void BlockDecoder::decodeField(int c, const uchar* records, int count, size_t fi
             reals[r] = v ? *v : 0.0;
         }
         break;
-    case PxType::Alpha: {
-        quint32* ids = growIds(col, first, count);
-        const TextDictionary& values = *col.values;
-        // First the block's texts, each looked up ahead; then their ids, by then mostly
-        // in the cache. Plain ASCII is looked up where it lies in the block, other text in
-        // its UTF-8 form in m_scratch, given room for the whole block so that it never
-        // moves. A row repeating the value before it (a flag, a unit) is not looked up
-        // again.
-        m_scratch.clear();
-        m_scratch.reserve(size_t(count) * f.length * TextCodec::maxUtf8PerByte);
-        m_texts.clear();
-        const uchar* last = nullptr;
-        size_t lastLength = 0;
-        for (int r = 0; r < count; ++r, p += rs) {
-            const void* nul = std::memchr(p, 0, size_t(f.length));
-            const size_t length = nul ? size_t(static_cast<const uchar*>(nul) - p) : f.length;
-            nulls[r] = length == 0;
-            if (last && length == lastLength && std::memcmp(p, last, length) == 0) {
-                m_texts.push_back(PendingText{{}, {}, true});
-                continue;
-            }
-            const std::string_view text = m_header.codec.utf8View(p, qsizetype(length), m_scratch);
-            const TextDictionary::Probe probe = TextDictionary::probeOf(text);
-            values.prefetch(probe);
-            m_texts.push_back(PendingText{text, probe, false});
-            last = p;
-            lastLength = length;
-        }
-        quint32 id = 0;
-        for (int r = 0; r < count; ++r) {
-            const PendingText& t = m_texts[size_t(r)];
-            if (!t.repeat)
-                id = intern(c, col, t.text, t.probe);
-            ids[r] = id;
-        }
-        checkSize(*col.values);
+    case PxType::Alpha:
+        decodeText(c, p, count, first, nulls);
         break;
-    }
     case PxType::Bytes: {
         quint32* ids = growIds(col, first, count);
         for (int r = 0; r < count; ++r, p += rs) {
@@ -309,6 +275,77 @@ void BlockDecoder::decodeField(int c, const uchar* records, int count, size_t fi
         }
         break;
     }
+}
+
+void BlockDecoder::decodeText(int c, const uchar* p, int count, size_t first, quint8* nulls)
+{
+    const FieldInfo& f = m_header.fields[c];
+    ColumnData& col = m_table.columns[size_t(c)];
+    quint32* ids = growIds(col, first, count);
+    const int rs = m_header.recordSize;
+    // First the block's texts, each looked up ahead; then their ids, by then mostly in the
+    // cache. Plain ASCII is looked up where it lies in the block, other text in its UTF-8 form
+    // in m_scratch, given room for the whole block so that it never moves. A row repeating the
+    // value before it (a flag, a unit) is not looked up again.
+    m_scratch.clear();
+    m_scratch.reserve(size_t(count) * f.length * TextCodec::maxUtf8PerByte);
+    m_texts.resize(size_t(count));
+    // A short code in a field of eight bytes or more ends within its first eight: its length
+    // and key come from one word, without a byte-by-byte search, check and copy.
+    const bool byWord =
+        std::endian::native == std::endian::little && f.length >= 8 && m_header.codec.keepsAscii();
+    constexpr quint64 lows = 0x0101010101010101ull;
+    constexpr quint64 highs = 0x8080808080808080ull;
+    constexpr quint64 noKey = ~quint64(0); // never a short value's key
+    const TextDictionary& values = *col.values;
+    const uchar* last = nullptr;
+    size_t lastLength = 0;
+    quint64 lastKey = noKey;
+    for (int r = 0; r < count; ++r, p += rs) {
+        PendingText& t = m_texts[size_t(r)];
+        if (byWord) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            const quint64 zeros = (word - lows) & ~word & highs; // the first is exact
+            const size_t length = zeros ? size_t(std::countr_zero(zeros)) / 8 : 8;
+            if (length <= TextDictionary::shortLength &&
+                (word & ((quint64(1) << (8 * length)) - 1) & highs) == 0) {
+                nulls[r] = length == 0;
+                const TextDictionary::Probe probe = TextDictionary::probeOfShort(word, length);
+                t.repeat = probe.key == lastKey;
+                if (!t.repeat) {
+                    values.prefetch(probe);
+                    t.text = std::string_view(reinterpret_cast<const char*>(p), length);
+                    t.probe = probe;
+                    last = p;
+                    lastLength = length;
+                    lastKey = probe.key;
+                }
+                continue;
+            }
+        }
+        const void* nul = std::memchr(p, 0, size_t(f.length));
+        const size_t length = nul ? size_t(static_cast<const uchar*>(nul) - p) : f.length;
+        nulls[r] = length == 0;
+        t.repeat = last && length == lastLength && std::memcmp(p, last, length) == 0;
+        if (t.repeat)
+            continue;
+        t.text = m_header.codec.utf8View(p, qsizetype(length), m_scratch);
+        t.probe = TextDictionary::probeOf(t.text);
+        values.prefetch(t.probe);
+        last = p;
+        lastLength = length;
+        lastKey = noKey;
+    }
+    quint32 id = 0;
+    for (int r = 0; r < count; ++r) {
+        const PendingText& t = m_texts[size_t(r)];
+        if (!t.repeat)
+            id = m_sharedValues[size_t(c)] ? intern(c, col, t.text, t.probe)
+                                           : col.values->intern(t.text, t.probe);
+        ids[r] = id;
+    }
+    checkSize(*col.values);
 }
 
 quint32 BlockDecoder::intern(int c, ColumnData& col, std::string_view value,

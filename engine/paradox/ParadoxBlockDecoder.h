@@ -40,6 +40,7 @@ private:
     // same place in the chain, else any.
     const DecodedBlock* reusable(const BlockPrint& print, quint32 count) const;
     void decodeField(int c, const uchar* records, int count, size_t first);
+    void decodeText(int c, const uchar* p, int count, size_t first, quint8* nulls);
     // The id of a value in the column's dictionary. A dictionary still shared with the previous
     // version of the table is copied before a value it lacks is added, so that the previous
     // version never changes.

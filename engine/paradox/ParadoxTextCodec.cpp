@@ -168,6 +168,11 @@ void TextCodec::appendUtf8(std::string& out, const uchar* src, qsizetype len) co
         appendEachByte(*m_page, out, src, len);
 }
 
+bool TextCodec::keepsAscii() const
+{
+    return m_page->asciiCompatible;
+}
+
 std::string_view TextCodec::utf8View(const uchar* src, qsizetype len, std::string& scratch) const
 {
     if (m_page->asciiCompatible && plainAscii(src, len))

@@ -21,6 +21,8 @@ public:
     static TextCodec forCodePage(int codePage);
 
     int codePage() const;
+    // Whether bytes below 0x80 are ASCII, so that plain ASCII text is its own UTF-8 form.
+    bool keepsAscii() const;
 
     // Appends the UTF-8 form of `len` bytes.
     void appendUtf8(std::string& out, const uchar* src, qsizetype len) const;

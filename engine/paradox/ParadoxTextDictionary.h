@@ -33,6 +33,17 @@ public:
         std::memcpy(&key, value.data(), value.size());
         return Probe{key, size_t(mix(key))};
     }
+    // The probe of a value of up to seven bytes from its first eight bytes in memory, its
+    // length known: what probeOf gives, without copying the value byte by byte.
+    static Probe probeOfShort(quint64 firstEight, size_t length)
+    {
+        const quint64 value = std::endian::native == std::endian::little
+                                  ? firstEight & ((quint64(1) << (8 * length)) - 1)
+                                  : firstEight & ~(~quint64(0) >> (8 * length));
+        const quint64 key = value | lastByte(length);
+        return Probe{key, size_t(mix(key))};
+    }
+    static constexpr size_t shortLength = 7;
     void prefetch(const Probe& probe) const { __builtin_prefetch(&m_slots[probe.start & m_mask]); }
 
     // The id of `value`, added when new.
@@ -70,10 +81,9 @@ private:
         h ^= h >> 29;
         return h;
     }
-    // A value of up to seven bytes is kept whole in its key, its length in the key's last byte.
-    // The keys of longer values are hashes whose last byte is never a length (see
+    // A value of up to shortLength bytes is kept whole in its key, its length in the key's last
+    // byte. The keys of longer values are hashes whose last byte is never a length (see
     // longProbeOf).
-    static constexpr size_t shortLength = 7;
     // A key whose last byte in memory is `byte`, every other byte 0.
     static constexpr quint64 lastByte(quint64 byte)
     {

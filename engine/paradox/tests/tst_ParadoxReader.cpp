@@ -67,6 +67,7 @@ private slots:
     void fileEndingInsideItsLastBlock();
     void emptyTable();
     void orderOfTextColumn();
+    void textOfEveryShape();
 };
 
 void TestParadoxReader::fixtures_data()
@@ -527,6 +528,58 @@ void TestParadoxReader::orderOfTextColumn()
     // NULL first; accented letters beside their base letters; equal texts in chain order.
     QCOMPARE(sorted, (QStringList{"NULL3", "\"a\"2", "\"a\"5", "\"Á\"1", "\"á\"7", "\"B\"4",
                                   "\"b\"0", "\"c\"6"}));
+}
+
+void TestParadoxReader::textOfEveryShape()
+{
+    // The bytes of an A10 field as other programs leave them: short codes, text filling the
+    // field, accented letters, bytes left after the terminating zero, and values repeated by the
+    // next row in other bytes.
+    const QList<std::pair<QByteArray, QString>> cases{
+        {QByteArray(10, '\0'), "NULL"},
+        {"A", "\"A\""},
+        {QByteArray("A\0garbage!", 10), "\"A\""},
+        {"1234567", "\"1234567\""},
+        {"12345678", "\"12345678\""},
+        {"1234567890", "\"1234567890\""},
+        {"Pe\xe7"
+         "a",
+         "\"Peça\""},
+        {"Pe\xe7"
+         "a",
+         "\"Peça\""},
+        {"A", "\"A\""},
+        {QByteArray("AB\0\xff\xff\xff\xff\xff\xff\xff", 10), "\"AB\""},
+        {"abc\xe9", "\"abcé\""},
+        {"AB", "\"AB\""},
+    };
+    QTemporaryDir dir;
+    TestTable t;
+    t.fields = {{"A", PxType::Alpha, 10}, {"N", PxType::Long, 0}};
+    for (int i = 0; i < cases.size(); ++i)
+        t.rows << QVariantList{QStringLiteral("#%1").arg(i, 2, 10, QLatin1Char('0')), i};
+    QByteArray bytes = buildTable(t).db;
+    for (int i = 0; i < cases.size(); ++i) {
+        QByteArray placeholder = QStringLiteral("#%1").arg(i, 2, 10, QLatin1Char('0')).toLatin1();
+        placeholder.append(QByteArray(7, '\0'));
+        const qsizetype at = bytes.indexOf(placeholder);
+        QVERIFY(at > 0);
+        QByteArray field = cases[i].first;
+        field.append(QByteArray(10 - field.size(), '\0'));
+        bytes.replace(at, 10, field);
+    }
+    writeFile(dir.filePath("t.DB"), bytes);
+    const auto data = TableReader::read(dir.filePath("t.DB"));
+    QCOMPARE(data->rowCount, cases.size());
+    for (int r = 0; r < cases.size(); ++r)
+        QCOMPARE(rowOf(*data, r), cases[r].second + QStringLiteral("|%1").arg(r));
+    // Equal values share their id, however their bytes were laid out.
+    const std::vector<quint32>& ids = data->columns[0].ids;
+    QCOMPARE(ids[2], ids[1]);
+    QCOMPARE(ids[8], ids[1]);
+    QCOMPARE(ids[7], ids[6]);
+    QCOMPARE(ids[11], ids[9]);
+    QCOMPARE(data->columns[0].values->size(), quint32(8));
 }
 
 QTEST_APPLESS_MAIN(TestParadoxReader)
