@@ -290,10 +290,11 @@ void BlockDecoder::decodeText(int c, const uchar* p, int count, size_t first, qu
     m_scratch.clear();
     m_scratch.reserve(size_t(count) * f.length * TextCodec::maxUtf8PerByte);
     m_texts.resize(size_t(count));
-    // A short code in a field of eight bytes or more ends within its first eight: its length
-    // and key come from one word, without a byte-by-byte search, check and copy.
-    const bool byWord =
-        std::endian::native == std::endian::little && f.length >= 8 && m_header.codec.keepsAscii();
+    // A value of up to seven plain ASCII bytes ends within the first eight bytes of its field
+    // (or its field is shorter): its length and key come from one word, without a byte-by-byte
+    // search, check and copy.
+    const bool byWord = std::endian::native == std::endian::little && m_header.codec.keepsAscii();
+    const size_t wordBytes = qMin<size_t>(f.length, 8);
     constexpr quint64 lows = 0x0101010101010101ull;
     constexpr quint64 highs = 0x8080808080808080ull;
     constexpr quint64 noKey = ~quint64(0); // never a short value's key
@@ -304,8 +305,13 @@ void BlockDecoder::decodeText(int c, const uchar* p, int count, size_t first, qu
     for (int r = 0; r < count; ++r, p += rs) {
         PendingText& t = m_texts[size_t(r)];
         if (byWord) {
-            quint64 word;
-            std::memcpy(&word, p, 8);
+            quint64 word = 0;
+            if (wordBytes == 8) {
+                std::memcpy(&word, p, 8);
+            } else {
+                for (size_t i = 0; i < wordBytes; ++i)
+                    word |= quint64(p[i]) << (8 * i);
+            }
             const quint64 zeros = (word - lows) & ~word & highs; // the first is exact
             const size_t length = zeros ? size_t(std::countr_zero(zeros)) / 8 : 8;
             if (length <= TextDictionary::shortLength &&

@@ -534,7 +534,7 @@ void TestParadoxReader::textOfEveryShape()
 {
     // The bytes of an A10 field as other programs leave them: short codes, text filling the
     // field, accented letters, bytes left after the terminating zero, and values repeated by the
-    // next row in other bytes.
+    // next row in other bytes. Beside it an A3 flag, repeated, filled and accented.
     const QList<std::pair<QByteArray, QString>> cases{
         {QByteArray(10, '\0'), "NULL"},
         {"A", "\"A\""},
@@ -555,9 +555,10 @@ void TestParadoxReader::textOfEveryShape()
     };
     QTemporaryDir dir;
     TestTable t;
-    t.fields = {{"A", PxType::Alpha, 10}, {"N", PxType::Long, 0}};
+    t.fields = {{"A", PxType::Alpha, 10}, {"N", PxType::Long, 0}, {"B", PxType::Alpha, 3}};
+    const QStringList flags{"F", "F", "T", "", "é", "é", "abc", "abc", "F", "ab", "T", "T"};
     for (int i = 0; i < cases.size(); ++i)
-        t.rows << QVariantList{QStringLiteral("#%1").arg(i, 2, 10, QLatin1Char('0')), i};
+        t.rows << QVariantList{QStringLiteral("#%1").arg(i, 2, 10, QLatin1Char('0')), i, flags[i]};
     QByteArray bytes = buildTable(t).db;
     for (int i = 0; i < cases.size(); ++i) {
         QByteArray placeholder = QStringLiteral("#%1").arg(i, 2, 10, QLatin1Char('0')).toLatin1();
@@ -571,8 +572,10 @@ void TestParadoxReader::textOfEveryShape()
     writeFile(dir.filePath("t.DB"), bytes);
     const auto data = TableReader::read(dir.filePath("t.DB"));
     QCOMPARE(data->rowCount, cases.size());
-    for (int r = 0; r < cases.size(); ++r)
-        QCOMPARE(rowOf(*data, r), cases[r].second + QStringLiteral("|%1").arg(r));
+    for (int r = 0; r < cases.size(); ++r) {
+        const QString flag = flags[r].isEmpty() ? "NULL" : '"' + flags[r] + '"';
+        QCOMPARE(rowOf(*data, r), cases[r].second + QStringLiteral("|%1|").arg(r) + flag);
+    }
     // Equal values share their id, however their bytes were laid out.
     const std::vector<quint32>& ids = data->columns[0].ids;
     QCOMPARE(ids[2], ids[1]);
@@ -580,6 +583,8 @@ void TestParadoxReader::textOfEveryShape()
     QCOMPARE(ids[7], ids[6]);
     QCOMPARE(ids[11], ids[9]);
     QCOMPARE(data->columns[0].values->size(), quint32(8));
+    QCOMPARE(data->columns[2].ids[8], data->columns[2].ids[0]);
+    QCOMPARE(data->columns[2].values->size(), quint32(6));
 }
 
 QTEST_APPLESS_MAIN(TestParadoxReader)
