@@ -204,25 +204,39 @@ std::shared_ptr<const ResultSet> GroupedSum::resultFor(std::shared_ptr<const Tab
 }
 
 // A group's sum in the pass over the whole table: the figures of Sum that exact values need, in
-// half its room, so that the sums of many groups stay in the cache. Exact sums come out the same
-// in any order, so the rows may be added up in two parts side by side; a group with a value that
-// is not exact (`magnitude` < 0) is added up again in the rows' order afterwards.
+// a third of its room, so that the sums of many groups stay in the cache. Exact sums come out the
+// same in any order, so the rows may be added up in two parts side by side; a group with a value
+// that is not exact is added up again in the rows' order afterwards.
+//
+// Rather than the sum of the magnitudes, the pass bounds each value's magnitude (scaled) by
+// 2^31 and the values of an exact group by 2^22: the magnitudes then stay within 2^53.
 struct GroupedSum::PassSum
 {
-    qint64 whole = 0;
-    qint64 magnitude = 0;
-    quint32 rows = 0;
-    quint32 values = 0;
+    static constexpr quint32 inexact = quint32(1) << 31; // a flag of `counted`
+    static constexpr quint32 mostValues = quint32(1) << 22;
+    static constexpr double largestValue = double(qint64(1) << 31);
 
-    bool exact() const { return magnitude >= 0; }
+    qint64 whole = 0;
+    quint32 rows = 0;
+    quint32 counted = 0; // the values not NULL, and the flag
+
+    quint32 values() const { return counted & ~inexact; }
+    bool exact() const { return (counted & inexact) == 0 && values() <= mostValues; }
+    // What Sum keeps of the magnitudes: their bound.
+    qint64 magnitude() const { return qint64(values()) << 31; }
+    void addReal(double value)
+    {
+        const double scaled = value * exactScale; // exact: a power of two
+        if (scaled != std::trunc(scaled) || !(std::fabs(scaled) < largestValue))
+            counted |= inexact;
+        else
+            whole += qint64(scaled);
+    }
     void add(const PassSum& other)
     {
         rows += other.rows;
-        values += other.values;
         whole += other.whole;
-        magnitude = exact() && other.exact() && magnitude + other.magnitude <= exactLimit
-                        ? magnitude + other.magnitude
-                        : -1;
+        counted = (values() + other.values()) | ((counted | other.counted) & inexact);
     }
 };
 
@@ -248,13 +262,11 @@ void GroupedSum::sumRows(const TableData& table, qsizetype from, qsizetype to,
         ++sum.rows;
         if (values.isNull(size_t(r)))
             continue;
-        ++sum.values;
-        if (m_fields.integerValues) {
+        ++sum.counted;
+        if (m_fields.integerValues)
             sum.whole += values.ints[size_t(r)];
-            continue;
-        }
-        if (sum.exact() && !addExactly(values.reals[size_t(r)], sum.whole, sum.magnitude))
-            sum.magnitude = -1;
+        else
+            sum.addReal(values.reals[size_t(r)]);
     }
 }
 
@@ -299,10 +311,10 @@ void GroupedSum::sumWhole(const TableData& table)
             return;
         Sum sum;
         sum.rows = pass.rows;
-        sum.values = pass.values;
+        sum.values = pass.values();
         if (pass.exact()) {
             sum.whole = pass.whole;
-            sum.magnitude = pass.magnitude;
+            sum.magnitude = m_fields.integerValues ? 0 : pass.magnitude();
             sum.real = m_fields.integerValues ? 0 : double(pass.whole) / exactScale;
         } else {
             again.push_back(m_groups.size());
