@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QStringDecoder>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -118,23 +119,31 @@ int codePageOfSortOrder(const QByteArray& name)
 
 bool plainAscii(const uchar* src, qsizetype len)
 {
-    uchar high = 0;
-    for (qsizetype i = 0; i < len; ++i)
+    quint64 high = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= len; i += 8) {
+        quint64 word;
+        std::memcpy(&word, src + i, 8);
+        high |= word;
+    }
+    for (; i < len; ++i)
         high |= src[i];
-    return high < 0x80;
+    return (high & 0x8080808080808080ull) == 0;
 }
 
-// Appends the UTF-8 form of each byte, by the page's table.
+// Appends the UTF-8 form of each byte, by the page's table: the room for the longest form is
+// made first, so that each byte's form is copied whole, then what is left over cut off.
 void appendEachByte(const TextCodec::Page& page, std::string& out, const uchar* src, qsizetype len)
 {
+    const size_t start = out.size();
+    out.resize(start + size_t(len) * TextCodec::maxUtf8PerByte);
+    char* to = out.data() + start;
     for (qsizetype i = 0; i < len; ++i) {
-        const uchar b = src[i];
-        if (b < 0x80 && page.utf8[b].len == 1) {
-            out.push_back(char(b));
-        } else {
-            out.append(page.utf8[b].bytes, page.utf8[b].len);
-        }
+        const TextCodec::Page::Utf8& form = page.utf8[src[i]];
+        std::memcpy(to, form.bytes, sizeof form.bytes);
+        to += form.len;
     }
+    out.resize(size_t(to - out.data()));
 }
 
 } // namespace
