@@ -413,6 +413,16 @@ void TableData::prepare(const TextWork& work) const
         else if (size_t(c) < work.folded.size() && work.folded[size_t(c)])
             foldedValues(c);
     }
+    // A scan in the order of a ranked field reads every field decoded, each arranged in that
+    // order: arranged here, beside the other tables' reads, rather than at the first row.
+    for (int c = 0; c < int(columns.size()); ++c) {
+        if (!decodes(c) || size_t(c) >= work.ranked.size() || !work.ranked[size_t(c)])
+            continue;
+        for (int other = 0; other < int(columns.size()); ++other) {
+            if (decodes(other))
+                columnInOrder(c, other);
+        }
+    }
 }
 
 const std::vector<quint32>& TableData::valueRanks(int column) const

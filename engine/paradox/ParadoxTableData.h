@@ -143,7 +143,8 @@ public:
     const std::vector<quint32>& valueRanks(int column) const;
     // The distinct values of a text column folded, by id. Built on first use and kept.
     const FoldedText& foldedValues(int column) const;
-    // Builds the ranks and folded values `work` names, of the text fields decoded.
+    // Builds the ranks and folded values `work` names, of the text fields decoded, and the
+    // fields decoded arranged in the order of each ranked one.
     void prepare(const TextWork& work) const;
 
     // The values of `column` rearranged into the ascending order of `orderColumn` (the chain
