@@ -29,12 +29,12 @@ public:
     {
         if (value.size() > shortLength)
             return longProbeOf(value);
-        quint64 key = lastByte(value.size());
-        std::memcpy(&key, value.data(), value.size());
-        return Probe{key, size_t(mix(key))};
+        quint64 word = 0;
+        std::memcpy(&word, value.data(), value.size());
+        return probeOfShort(word, value.size());
     }
-    // The probe of a value of up to seven bytes from its first eight bytes in memory, its
-    // length known: what probeOf gives, without copying the value byte by byte.
+    // The probe of a value of up to shortLength bytes from the first eight bytes in memory
+    // where it lies, its length known: a reader that holds them in a word needs no copy.
     static Probe probeOfShort(quint64 firstEight, size_t length)
     {
         const quint64 value = std::endian::native == std::endian::little
@@ -43,6 +43,9 @@ public:
         const quint64 key = value | lastByte(length);
         return Probe{key, size_t(mix(key))};
     }
+    // A value of up to shortLength bytes is kept whole in its key, its length in the key's last
+    // byte. The keys of longer values are hashes whose last byte is never a length (see
+    // longProbeOf).
     static constexpr size_t shortLength = 7;
     void prefetch(const Probe& probe) const { __builtin_prefetch(&m_slots[probe.start & m_mask]); }
 
@@ -81,9 +84,6 @@ private:
         h ^= h >> 29;
         return h;
     }
-    // A value of up to shortLength bytes is kept whole in its key, its length in the key's last
-    // byte. The keys of longer values are hashes whose last byte is never a length (see
-    // longProbeOf).
     // A key whose last byte in memory is `byte`, every other byte 0.
     static constexpr quint64 lastByte(quint64 byte)
     {
