@@ -69,25 +69,30 @@ QList<double> appendedSales(const ScreenTimes::Enter& enter, const QString& text
 
 } // namespace
 
+double ScreenTimes::first(const Enter& enter, const QString& text, const QStringList& files)
+{
+    dropFromPageCache(files);
+    return timed(enter, text);
+}
+
 ScreenTimes ScreenTimes::measure(const Enter& enter, const QStringList& texts,
-                                 const QString& folder, const Sale& sale)
+                                 const QStringList& files, const QString& folder, const Sale& sale)
 {
     ScreenTimes t;
-    evictFromPageCache(folder);
-    t.coldMs = timed(enter, texts[0]);
+    t.coldMs = first(enter, texts[0], files);
     QList<double> warm, fresh, changed, sold;
     for (int i = 0; i < WarmRounds; ++i)
         warm << timed(enter, texts[0]);
     for (const QString& text : texts.mid(1))
         fresh << timed(enter, text);
-    const QDir files(folder);
+    const QDir tables(folder);
     for (int i = 0; i < ChangedRounds; ++i) {
-        editOneRecord(files.filePath(QStringLiteral("Cad_Produtos.DB")),
+        editOneRecord(tables.filePath(QStringLiteral("Cad_Produtos.DB")),
                       QStringLiteral("Preco_Tabela"), i);
         changed << timed(enter, texts[0]);
     }
     for (int i = 0; i < ChangedRounds; ++i) {
-        editOneRecord(files.filePath(QStringLiteral("Estoque.DB")), QStringLiteral("Quantidade"),
+        editOneRecord(tables.filePath(QStringLiteral("Estoque.DB")), QStringLiteral("Quantidade"),
                       i);
         sold << timed(enter, texts[0]);
     }

@@ -35,10 +35,14 @@ struct ScreenTimes
         std::function<void(const QString& code, double quantity)> append;
     };
 
-    // texts[0] is the text typed first and again; the others are new texts. Raises
-    // tfx::Exception when the screen does not show an appended sale's quantity.
-    static ScreenTimes measure(const Enter& enter, const QStringList& texts, const QString& folder,
-                               const Sale& sale);
+    // texts[0] is the text typed first and again; the others are new texts. `files` are those
+    // the screen reads, dropped from the page cache before the first Enter; `folder` holds the
+    // tables another program changes. Raises tfx::Exception when the screen does not show an
+    // appended sale's quantity.
+    static ScreenTimes measure(const Enter& enter, const QStringList& texts,
+                               const QStringList& files, const QString& folder, const Sale& sale);
+    // The first Enter alone, as measure() times it.
+    static double first(const Enter& enter, const QString& text, const QStringList& files);
 
     // One line passed from the measuring process to the one that prints.
     QByteArray toLine() const;

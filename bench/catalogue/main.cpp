@@ -7,7 +7,8 @@
 //
 // DIR keeps the generated catalogues between runs, one sub-folder per size (a temporary folder
 // otherwise). Each measurement runs in a process of its own, so that its cold figure starts
-// from nothing read and its peak memory is its own. Besides the in-place rewrite of a quantity
+// from nothing read and its peak memory is its own; the first Enter, one Enter where the others
+// are medians, is the median of three processes. Besides the in-place rewrite of a quantity
 // (sold), each Enter is also timed right after a sale appended to Estoque.DB as the management
 // system writes it (appended: a new record in the last block, or a new block at the end); the
 // stock the screen then shows must have changed by the sale, or the run fails.
@@ -31,6 +32,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -54,30 +56,66 @@ QString sizeFolder(const QString& dir, const Sizes& sizes)
         QStringLiteral("%1-products-%2-movements").arg(sizes.products).arg(sizes.movements));
 }
 
-// Runs one measurement in a child process and reads its figures.
-ScreenTimes measureInChild(const QString& screen, int scenario, const QString& folder)
+// Runs one measurement in a child process and returns what it printed.
+QByteArray runChild(const QString& screen, int scenario, const QString& folder, bool firstOnly)
 {
+    QStringList arguments{QStringLiteral("--measure"), screen, QStringLiteral("--scenario"),
+                          QString::number(scenario), folder};
+    if (firstOnly)
+        arguments << QStringLiteral("--first-only");
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--measure"), screen, QStringLiteral("--scenario"),
-                 QString::number(scenario), folder});
+    child.start(QCoreApplication::applicationFilePath(), arguments);
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
         child.exitCode() != 0)
         throw Exception(QStringLiteral("The %1 measurement failed").arg(screen));
-    return ScreenTimes::fromLine(child.readAllStandardOutput());
+    return child.readAllStandardOutput();
 }
 
-// The measuring process: one screen, one scenario.
-int measure(const QString& screen, int index, const QString& folder)
+// Every figure of one screen and scenario, each from a new process. The first Enter, a single
+// Enter where the others are medians of several, is the median of three processes.
+ScreenTimes measureInChildren(const QString& screen, int scenario, const QString& folder)
+{
+    ScreenTimes times = ScreenTimes::fromLine(runChild(screen, scenario, folder, false));
+    QList<double> firsts{times.coldMs};
+    for (int i = 0; i < 2; ++i)
+        firsts << runChild(screen, scenario, folder, true).trimmed().toDouble();
+    std::sort(firsts.begin(), firsts.end());
+    times.coldMs = firsts[1];
+    return times;
+}
+
+// The files a screen reads: the Paradox tables and their indexes, or the native database.
+QStringList filesRead(const QString& screen, const QString& folder)
+{
+    const QDir dir(folder);
+    const QStringList patterns =
+        screen == QLatin1String("tarifex")
+            ? QStringList{QStringLiteral("*.DB"), QStringLiteral("*.PX"), QStringLiteral("*.MB"),
+                          QStringLiteral("*.X*"), QStringLiteral("*.Y*")}
+            : QStringList{QFileInfo(BenchData::keysOnlyDatabase(folder)).fileName() + '*'};
+    QStringList files;
+    for (const QString& name : dir.entryList(patterns, QDir::Files))
+        files << dir.filePath(name);
+    return files;
+}
+
+// The measuring process: one screen, one scenario; every figure, or the first Enter alone.
+int measure(const QString& screen, int index, const QString& folder, bool firstOnly)
 {
     const Scenario& scenario = scenarios().at(index);
-    ScreenTimes times;
+    const QStringList files = filesRead(screen, folder);
+    const auto run = [&](const ScreenTimes::Enter& enter, const ScreenTimes::Sale& sale) {
+        if (firstOnly)
+            std::printf("%f\n", ScreenTimes::first(enter, scenario.texts[0], files));
+        else
+            std::printf("%s\n", ScreenTimes::measure(enter, scenario.texts, files, folder, sale)
+                                    .toLine()
+                                    .constData());
+    };
     if (screen == QLatin1String("tarifex")) {
         TarifexScreen tarifex([&](Database& d) { test::useParadox(d, folder); });
-        times = ScreenTimes::measure(
-            [&](const QString& text) { return tarifex.enter(scenario.mode, scenario.reset, text); },
-            scenario.texts, folder,
+        run([&](const QString& text) { return tarifex.enter(scenario.mode, scenario.reset, text); },
             {[&] { return tarifex.firstCode(); },
              [&](const QString& code) { return tarifex.shownStock(code); },
              [&](const QString& code, double quantity) {
@@ -86,16 +124,13 @@ int measure(const QString& screen, int index, const QString& folder)
     } else {
         const QString database = BenchData::keysOnlyDatabase(folder);
         NativeScreen native(database);
-        times = ScreenTimes::measure(
-            [&](const QString& text) { return native.enter(scenario.mode, scenario.reset, text); },
-            scenario.texts, folder,
+        run([&](const QString& text) { return native.enter(scenario.mode, scenario.reset, text); },
             {[&] { return native.firstCode(); },
              [&](const QString& code) { return native.shownStock(code); },
              [&](const QString& code, double quantity) {
                  appendNativeSale(database, code, quantity);
              }});
     }
-    std::printf("%s\n", times.toLine().constData());
     return 0;
 }
 
@@ -119,9 +154,11 @@ QList<ScenarioTimes> runParadox(const QString& dir, const Sizes& sizes)
     const QString folder = sizeFolder(dir, sizes);
     BenchData::prepare(folder, sizes.products, sizes.movements);
     std::printf("From Enter to the first %d rows of the grid as text, %d products, %lld "
-                "movements.\nfirst: first Enter in a new process, files dropped from the page "
-                "cache: both tables read whole, the work the program does at start-up before its "
-                "window shows;\nwarm: the same text again (median); new text: other texts once "
+                "movements.\nfirst: first Enter in a new process (median of three processes), the "
+                "files it reads dropped from the page cache (each read once just before, so that "
+                "a virtual machine's host holds them alike every time): both tables read whole, "
+                "the work the program does at start-up before its window shows;\nwarm: the same "
+                "text again (median); new text: other texts once "
                 "the tables are read (median);\ncold, changed: the same text right after another "
                 "program changed a price in the product table (median);\ncold, sold: the same text "
                 "right after another program changed a quantity in the stock table in place "
@@ -134,9 +171,9 @@ QList<ScenarioTimes> runParadox(const QString& dir, const Sizes& sizes)
     QList<ScenarioTimes> all;
     for (int s = 0; s < scenarios().size(); ++s) {
         std::printf("%s\n", scenarios()[s].name);
-        ScenarioTimes times{measureInChild(QStringLiteral("tarifex"), s, folder), {}};
+        ScenarioTimes times{measureInChildren(QStringLiteral("tarifex"), s, folder), {}};
         printLine("Tarifex (Paradox)", times.tarifex);
-        times.native = measureInChild(QStringLiteral("native"), s, folder);
+        times.native = measureInChildren(QStringLiteral("native"), s, folder);
         printLine("native SQLite", times.native);
         std::fflush(stdout);
         all << times;
@@ -252,6 +289,8 @@ int main(int argc, char** argv)
                       QStringLiteral("SCREEN")});
     parser.addOption({QStringLiteral("scenario"), QStringLiteral("Its scenario (internal)."),
                       QStringLiteral("N")});
+    parser.addOption(
+        {QStringLiteral("first-only"), QStringLiteral("The first Enter alone (internal).")});
     parser.process(app);
 
     try {
@@ -259,7 +298,8 @@ int main(int argc, char** argv)
         const QString dir = parser.positionalArguments().value(0, temporary.path());
         if (parser.isSet(QStringLiteral("measure")))
             return measure(parser.value(QStringLiteral("measure")),
-                           parser.value(QStringLiteral("scenario")).toInt(), dir);
+                           parser.value(QStringLiteral("scenario")).toInt(), dir,
+                           parser.isSet(QStringLiteral("first-only")));
 
         const int scale = qMax(1, parser.value(QStringLiteral("scale")).toInt());
         const Sizes sizes{parser.value(QStringLiteral("products")).toInt() * scale,
