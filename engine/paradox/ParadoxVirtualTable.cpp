@@ -244,11 +244,13 @@ std::string_view textValue(sqlite3_value* value)
     return std::string_view(p ? p : "", size_t(sqlite3_value_bytes(value)));
 }
 
-// Calls keep(position) for every candidate: all positions, or those kept so far.
-template <typename Keep> void narrow(VCursor& cursor, Keep keep)
+// Calls keep(position) for every candidate: all positions, or those kept so far. Room is taken
+// at once for as many as `expected` of them: the positions of a whole product table take
+// megabytes of fresh pages, which an equality on a code would fill with one.
+template <typename Keep> void narrow(VCursor& cursor, Keep keep, size_t expected = SIZE_MAX)
 {
     std::vector<quint32> out;
-    out.reserve(cursor.filtered ? cursor.positions.size() : size_t(cursor.total));
+    out.reserve(qMin(expected, cursor.filtered ? cursor.positions.size() : size_t(cursor.total)));
     if (cursor.filtered) {
         for (quint32 p : cursor.positions) {
             if (keep(p))
@@ -262,6 +264,13 @@ template <typename Keep> void narrow(VCursor& cursor, Keep keep)
     }
     cursor.positions = std::move(out);
     cursor.filtered = true;
+}
+
+// How many values a field's equality tells apart: its distinct texts, or true and false.
+quint32 distinctValues(const TableData& t, int column)
+{
+    const auto& values = t.columns[size_t(column)].values;
+    return t.header.fields[column].type == PxType::Logical ? 2 : values ? values->size() : 0;
 }
 
 // Keeps the positions whose field equals the constraint value, compared as SQLite compares a
@@ -282,9 +291,12 @@ void keepEqual(VCursor& cursor, int column, sqlite3_value* value)
         narrow(cursor, [&](quint32 p) { return valid && !c.isNull(p) && c.ints[p] == truth; });
         return;
     }
-    // Equal texts share their id.
+    // Equal texts share their id; rows hold each distinct value a few times, as a rule.
     const std::optional<quint32> id = c.values->find(wanted);
-    narrow(cursor, [&](quint32 p) { return id && !c.isNull(p) && c.ids[p] == *id; });
+    const size_t candidates = cursor.filtered ? cursor.positions.size() : size_t(cursor.total);
+    narrow(
+        cursor, [&](quint32 p) { return id && !c.isNull(p) && c.ids[p] == *id; },
+        id ? 2 * candidates / qMax<size_t>(c.values->size(), 1) + 16 : 0);
 }
 
 void keepLike(VCursor& cursor, int column, sqlite3_value* value)
@@ -336,18 +348,22 @@ int xFilter(sqlite3_vtab_cursor* base, int idxNum, const char* idxStr, int argc,
     try {
         const QList<QByteArray> constraints =
             idxStr ? QByteArray(idxStr).split(',') : QList<QByteArray>();
-        // Equalities first: they are cheap and usually narrow the most.
-        for (const char kind : {'e', 'l'}) {
-            for (int i = 0; i < constraints.size() && i < argc; ++i) {
-                if (constraints[i].isEmpty() || constraints[i][0] != kind)
-                    continue;
-                const int column = constraints[i].mid(1).toInt();
-                if (kind == 'e')
-                    keepEqual(*cursor, column, argv[i]);
-                else
-                    keepLike(*cursor, column, argv[i]);
-            }
+        // Equalities first, as they are cheap and usually narrow the most, and among them those
+        // on the fields with the most distinct values (a code before a flag); then LIKE.
+        std::vector<std::pair<int, int>> equalities, likes; // field, argument
+        for (int i = 0; i < constraints.size() && i < argc; ++i) {
+            if (constraints[i].isEmpty())
+                continue;
+            const int column = constraints[i].mid(1).toInt();
+            (constraints[i][0] == 'e' ? equalities : likes).emplace_back(column, i);
         }
+        std::stable_sort(equalities.begin(), equalities.end(), [&](const auto& a, const auto& b) {
+            return distinctValues(t, a.first) > distinctValues(t, b.first);
+        });
+        for (const auto& [column, i] : equalities)
+            keepEqual(*cursor, column, argv[i]);
+        for (const auto& [column, i] : likes)
+            keepLike(*cursor, column, argv[i]);
     } catch (const std::exception& e) {
         return fail(&vtab->base, vtab->host, e.what());
     }

@@ -215,6 +215,8 @@ void TestParadoxSql::productSearch_data()
         << "AND Referencia LIKE '%%'" << QStringList{R"("003")", R"("004")", R"("001")"};
     QTest::newRow("code exact") << "AND Produto = 'abc'" << QStringList{R"("abc")"};
     QTest::newRow("empty code") << "AND Produto = ''" << QStringList{};
+    // Narrowed by the code first, then by the flag.
+    QTest::newRow("code of an inactive product") << "AND Produto = '005'" << QStringList{};
 }
 
 void TestParadoxSql::productSearch()
@@ -291,6 +293,8 @@ void TestParadoxSql::logicalComparesWithTF()
     QCOMPARE(column(*lower, 0), QStringList{});
     auto notF = c->query("SELECT COUNT(*) FROM Cad_Produtos WHERE Inativo <> 'F'");
     QCOMPARE(column(*notF, 0), QStringList{"1"});
+    QCOMPARE(column(*c->query(productQuery("AND Produto = '005'")), 0), QStringList{});
+    QCOMPARE(column(*c->query(productQuery("AND Produto = '001'")), 0), QStringList{R"("001")"});
 }
 
 void TestParadoxSql::orderByPutsAccentsBesideBaseLetters()
