@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <numeric>
 #include <unordered_map>
 
 namespace tfx::paradox {
@@ -159,13 +158,25 @@ GroupedSum::Adder GroupedSum::adderFor(const TableData& table) const
     return Adder{table.columns[size_t(m_fields.value)], m_fields.integerValues};
 }
 
-QVariant GroupedSum::valueOf(const Sum& sum) const
+GroupedSum::SumCell GroupedSum::cellOf(const Sum& sum) const
 {
     if (sum.values == 0)
         return {};
     if (m_fields.integerValues)
-        return QVariant::fromValue(sum.whole);
-    return sum.exact ? double(sum.whole) / exactScale : sum.real;
+        return SumCell{SumCell::Integer, sum.whole, 0};
+    return SumCell{SumCell::Real, 0, sum.exact ? double(sum.whole) / exactScale : sum.real};
+}
+
+QVariant GroupedSum::SumCell::value() const
+{
+    switch (kind) {
+    case Integer:
+        return QVariant::fromValue(whole);
+    case Real:
+        return real;
+    default:
+        return {};
+    }
 }
 
 std::shared_ptr<const ResultSet> GroupedSum::resultFor(std::shared_ptr<const TableData> table,
@@ -301,7 +312,6 @@ void GroupedSum::sumWhole(const TableData& table)
     for (quint32 id = 0; id < distinct; ++id)
         byRank[rank[id]] = id;
     m_groups.clear();
-    m_rowBefore.clear();
     m_groups.reserve(size_t(std::count_if(sums.cbegin(), sums.cend(),
                                           [](const PassSum& sum) { return sum.rows > 0; })));
     std::vector<size_t> again;
@@ -337,7 +347,6 @@ void GroupedSum::sumWhole(const TableData& table)
     }
     if (!again.empty())
         sumAgain(table, m_groups, again);
-    m_rowBefore.assign(m_groups.size(), -1);
     m_changed.clear();
     m_changedOnly = false;
 }
@@ -451,7 +460,6 @@ bool GroupedSum::sumChanges(const TableData& now)
     std::vector<size_t> again;   // groups to sum again over their rows
     std::vector<size_t> changed; // groups whose sums may have changed
     std::vector<Group> groups;
-    std::vector<qint32> rowBefore;
     if (groupsStay) {
         // The common case, a sale of a product that had movements: sums change in place.
         for (size_t i = 0; i < sorted.size(); ++i) {
@@ -470,29 +478,21 @@ bool GroupedSum::sumChanges(const TableData& now)
             changed.push_back(at[i]);
         }
         groups = std::move(m_groups);
-        rowBefore.resize(groups.size());
-        std::iota(rowBefore.begin(), rowBefore.end(), 0);
     } else {
         // The groups merged with the changes, in the key's order.
         groups.reserve(m_groups.size() + sorted.size());
-        rowBefore.reserve(m_groups.size() + sorted.size());
         size_t g = 0;
         const auto keep = [&](size_t until) {
-            for (; g < until; ++g) {
+            for (; g < until; ++g)
                 groups.push_back(std::move(m_groups[g]));
-                rowBefore.push_back(qint32(g));
-            }
         };
         for (size_t i = 0; i < sorted.size(); ++i) {
             keep(at[i]);
             Change& change = sorted[i];
             Group group{change.null, std::move(change.key), Sum()};
-            qint32 from = -1;
             if (g < m_groups.size() && m_groups[g].null == group.null &&
-                m_groups[g].key == group.key) {
-                group.sum = m_groups[g].sum;
-                from = qint32(g++);
-            }
+                m_groups[g].key == group.key)
+                group.sum = m_groups[g++].sum;
             if (!apply(change, group.sum))
                 return false;
             if (group.sum.rows == 0)
@@ -501,7 +501,6 @@ bool GroupedSum::sumChanges(const TableData& now)
                 again.push_back(groups.size());
             changed.push_back(groups.size());
             groups.push_back(std::move(group));
-            rowBefore.push_back(from);
         }
         keep(m_groups.size());
     }
@@ -524,7 +523,6 @@ bool GroupedSum::sumChanges(const TableData& now)
         }
     }
     m_groups = std::move(groups);
-    m_rowBefore = std::move(rowBefore);
     m_changed = std::move(changed);
     m_changedOnly = groupsStay;
     return true;
@@ -603,22 +601,41 @@ std::shared_ptr<const ResultSet> GroupedSum::resultOf(const QList<Column>& colum
                 result->chunks[chunk] = std::make_shared<ResultSet::Chunk>(*result->chunks[chunk]);
                 copied[chunk] = true;
             }
-            result->cell(qsizetype(i), sumColumn) = valueOf(m_groups[i].sum);
+            result->cell(qsizetype(i), sumColumn) = cellOf(m_groups[i].sum).value();
         }
+        result->sortedText = previous->sortedText;
         return result;
     }
-    for (size_t i = 0; i < m_groups.size(); ++i) {
-        const Group& group = m_groups[i];
-        result->appendEmptyRow();
-        const qsizetype row = result->rowCount - 1;
-        const qint32 from = m_rowBefore[i];
-        if (previous && from >= 0)
-            result->cell(row, keyColumn) = previous->cell(from, keyColumn);
-        else if (!group.null)
-            result->cell(row, keyColumn) =
-                QString::fromUtf8(group.key.data(), qsizetype(group.key.size()));
-        result->cell(row, sumColumn) = valueOf(group.sum);
+    // The groups as they stand now: their keys one after another, looked up by halving, and
+    // each chunk's sums, from which with the keys its cells are made when first read.
+    auto keys = std::make_shared<HeldKeys>();
+    keys->ends.reserve(m_groups.size());
+    for (const Group& group : m_groups) {
+        keys->bytes += group.key;
+        keys->ends.push_back(quint32(keys->bytes.size()));
     }
+    keys->nullFirst = !m_groups.empty() && m_groups.front().null;
+    result->rowCount = qsizetype(m_groups.size());
+    const size_t width = size_t(columns.size());
+    for (qsizetype first = 0; first < result->rowCount; first += ResultSet::rowsPerChunk) {
+        const qsizetype count = qMin(ResultSet::rowsPerChunk, result->rowCount - first);
+        std::vector<SumCell> sums;
+        sums.reserve(size_t(count));
+        for (qsizetype r = first; r < first + count; ++r)
+            sums.push_back(cellOf(m_groups[size_t(r)].sum));
+        result->chunks.push_back(std::make_shared<ResultSet::Chunk>(
+            [keys, sums = std::move(sums), first, width, keyColumn,
+             sumColumn](std::vector<QVariant>& cells) {
+                cells.resize(sums.size() * width);
+                for (size_t r = 0; r < sums.size(); ++r) {
+                    QVariant* cell = &cells[r * width];
+                    if (const auto key = keys->at(first + qsizetype(r)))
+                        cell[keyColumn] = QString::fromUtf8(key->data(), qsizetype(key->size()));
+                    cell[sumColumn] = sums[r].value();
+                }
+            }));
+    }
+    result->sortedText = [keys](qsizetype row) { return keys->at(row); };
     return result;
 }
 

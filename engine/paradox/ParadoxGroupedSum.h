@@ -5,7 +5,9 @@
 #include "ParadoxTableData.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tfx::paradox {
@@ -65,6 +67,35 @@ private:
         std::string key;
         Sum sum;
     };
+    // A sum as its cell shows it: NULL, an integer or a real.
+    struct SumCell
+    {
+        enum Kind : quint8
+        {
+            Null,
+            Integer,
+            Real
+        };
+        Kind kind = Null;
+        qint64 whole = 0;
+        double real = 0;
+        QVariant value() const;
+    };
+    // The keys of a result's groups, one after another: a few bytes a group.
+    struct HeldKeys
+    {
+        std::string bytes;
+        std::vector<quint32> ends; // where each group's key ends
+        bool nullFirst = false;    // the first group's key is NULL
+
+        std::optional<std::string_view> at(qsizetype row) const
+        {
+            if (row == 0 && nullFirst)
+                return std::nullopt;
+            const quint32 begin = row == 0 ? 0 : ends[size_t(row - 1)];
+            return std::string_view(bytes).substr(begin, ends[size_t(row)] - begin);
+        }
+    };
     struct Change;
     struct PassSum;
 
@@ -82,16 +113,15 @@ private:
                   const std::vector<size_t>& which);
     std::shared_ptr<const ResultSet> resultOf(const QList<Column>& columns,
                                               const ResultSet* previous) const;
-    QVariant valueOf(const Sum& sum) const;
+    SumCell cellOf(const Sum& sum) const;
 
     GroupedSumStatement m_statement;
     bool m_sequentialRealSums;
     std::shared_ptr<const TableData> m_table; // the version the groups were summed from
     Fields m_fields;
-    std::vector<Group> m_groups;     // in the key's order: NULL first, then by the text collation
-    std::vector<qint32> m_rowBefore; // each group's row in the result before, or -1
-    std::vector<size_t> m_changed;   // the groups whose sums may differ from the result before
-    bool m_changedOnly = false;      // and no group came or went
+    std::vector<Group> m_groups;   // in the key's order: NULL first, then by the text collation
+    std::vector<size_t> m_changed; // the groups whose sums may differ from the result before
+    bool m_changedOnly = false;    // and no group came or went
     std::shared_ptr<const ResultSet> m_result;
     Work m_lastWork = Work::None;
 };

@@ -115,9 +115,10 @@ void ResultSet::appendEmptyRow()
         // kept as long as its tables are unchanged.
         chunks.push_back(std::make_shared<Chunk>());
         if (rowCount > 0)
-            chunks.back()->reserve(size_t(rowsPerChunk) * width);
+            chunks.back()->cells().reserve(size_t(rowsPerChunk) * width);
     }
-    chunks.back()->resize(chunks.back()->size() + width);
+    std::vector<QVariant>& cells = chunks.back()->cells();
+    cells.resize(cells.size() + width);
     ++rowCount;
 }
 
@@ -187,20 +188,32 @@ std::optional<qsizetype> ResultSet::firstRowWith(int column, const QVariant& key
         return std::nullopt;
     if (key.typeId() != QMetaType::QString)
         return -1;
-    const QString text = key.toString();
-    const QByteArray wanted = text.toUtf8();
+    const QByteArray wanted = key.toString().toUtf8();
+    const std::string_view target = utf8View(wanted);
+    // A row's text: kept apart, or from its cell by way of `scratch`.
+    QByteArray scratch;
+    const auto textAt = [&](qsizetype row) -> std::optional<std::string_view> {
+        if (sortedText)
+            return sortedText(row);
+        const QVariant& v = heldValue(row, column);
+        if (v.isNull())
+            return std::nullopt;
+        scratch = v.toString().toUtf8();
+        return utf8View(scratch);
+    };
     qsizetype low = 0, high = rowCount;
     while (low < high) {
         const qsizetype middle = low + (high - low) / 2;
-        const QVariant& v = heldValue(middle, column);
-        if (v.isNull() || compareText(utf8View(v.toString().toUtf8()), utf8View(wanted)) < 0)
+        const auto t = textAt(middle);
+        if (!t || compareText(*t, target) < 0)
             low = middle + 1;
         else
             high = middle;
     }
-    if (low < rowCount && heldValue(low, column).toString() == text &&
-        !heldValue(low, column).isNull())
-        return low;
+    if (low < rowCount) {
+        if (const auto t = textAt(low); t && *t == target)
+            return low;
+    }
     return -1;
 }
 

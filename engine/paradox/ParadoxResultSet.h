@@ -2,7 +2,11 @@
 
 #include "Cursor.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -18,11 +22,38 @@ struct ResultSet : HeldRows
     // The values row by row, in chunks of rows: a result worked out from another one shares
     // the chunks whose rows it did not change.
     static constexpr qsizetype rowsPerChunk = 2048;
-    using Chunk = std::vector<QVariant>;
+    class Chunk
+    {
+    public:
+        using Fill = std::function<void(std::vector<QVariant>& cells)>;
+        Chunk() = default;
+        // A chunk whose cells `fill` makes when they are first read: a screen reads a few rows
+        // of a result of thousands, and a cell of text costs an allocation.
+        explicit Chunk(Fill fill) : m_fill(std::move(fill)) {}
+        const std::vector<QVariant>& cells() const
+        {
+            if (m_fill)
+                std::exchange(m_fill, nullptr)(m_cells);
+            return m_cells;
+        }
+        std::vector<QVariant>& cells()
+        {
+            std::as_const(*this).cells();
+            return m_cells;
+        }
+
+    private:
+        // Filled by the thread that reads the result, as a result is read by one at a time.
+        mutable std::vector<QVariant> m_cells;
+        mutable Fill m_fill;
+    };
     std::vector<std::shared_ptr<Chunk>> chunks;
     // A column whose values are distinct texts in the order of the engine's text collation
     // (NULL first), found by halving; -1 when there is none.
     int sortedTextColumn = -1;
+    // The text of that column in a row in UTF-8, nullopt for NULL, when the result holds its
+    // texts apart from the cells: halving over them fills no chunk.
+    std::function<std::optional<std::string_view>(qsizetype row)> sortedText;
 
     qsizetype heldRowCount() const override { return rowCount; }
     const QVariant& heldValue(qsizetype row, int column) const override
@@ -31,13 +62,13 @@ struct ResultSet : HeldRows
     }
     const QVariant& cell(qsizetype row, int column) const
     {
-        return (*chunks[size_t(row / rowsPerChunk)])[size_t((row % rowsPerChunk) * columns.size() +
-                                                            column)];
+        return std::as_const(*chunks[size_t(row / rowsPerChunk)])
+            .cells()[size_t((row % rowsPerChunk) * columns.size() + column)];
     }
     QVariant& cell(qsizetype row, int column)
     {
-        return (*chunks[size_t(row / rowsPerChunk)])[size_t((row % rowsPerChunk) * columns.size() +
-                                                            column)];
+        return chunks[size_t(row / rowsPerChunk)]
+            ->cells()[size_t((row % rowsPerChunk) * columns.size() + column)];
     }
     // A row of NULLs at the end, in a chunk of this result's own.
     void appendEmptyRow();

@@ -220,6 +220,7 @@ private slots:
     void followsEveryChange();
     void largeTableSummedWhole_data();
     void largeTableSummedWhole();
+    void resultReadInParts();
     void statementShapes_data();
     void statementShapes();
 };
@@ -342,6 +343,59 @@ void TestParadoxGroupedSum::largeTableSummedWhole()
     QVERIFY2(direct.isEmpty(), qPrintable(direct));
     const QString through = differences(resultOf(*connection->query(stockSql)), expected);
     QVERIFY2(through.isEmpty(), qPrintable(through));
+}
+
+// A result of thousands of groups makes the cells of a chunk of rows when they are first read.
+// Looked up by key before any is read, brought up to date by a sale while its chunks wait, and
+// read whole only then, every figure is SQLite's; so are those of the result before the sale,
+// read after it.
+void TestParadoxGroupedSum::resultReadInParts()
+{
+    constexpr int products = 5000; // three chunks of rows
+    TestTable t;
+    t.fields = {{"Produto", PxType::Alpha, 15},
+                {"Quantidade", PxType::Number, 0},
+                {"Cancelado", PxType::Alpha, 1}};
+    const auto code = [](int p) { return QStringLiteral("P%1").arg(p, 5, 10, QLatin1Char('0')); };
+    for (int r = 0; r < 3 * products; ++r) {
+        const int p = r % products;
+        t.rows << QVariantList{p == 0 ? QVariant() : QVariant(code(p)), r % 7 == 0 ? 0.5 : 2.0,
+                               QVariant(r % 11 == 0 ? QStringLiteral("T") : QStringLiteral("F"))};
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Estoque.DB"));
+    writeTable(dir.path(), QStringLiteral("Estoque"), t);
+    TestPasswords passwords;
+    auto connection = tfx::paradox::connect(dir.path(), passwords, false);
+    const Result before = resultOf(*connection->query(referenceSql));
+    QCOMPARE(before.rows.size(), products);
+
+    GroupedSum sum(*GroupedSumStatement::parse(stockSql), true);
+    auto table = TableReader::read(path);
+    const auto first = sum.resultFor(table, before.columns);
+    QVERIFY(first);
+    for (const int p : {1, 2047, 2048, 4000, products - 1}) {
+        const auto row = first->firstRowWith(0, code(p));
+        QVERIFY(row && *row >= 0);
+        QCOMPARE(first->heldValue(*row, 0).toString(), code(p));
+        QVERIFY(same(first->heldValue(*row, 1), before.rows[*row][1]));
+    }
+    QCOMPARE(first->firstRowWith(0, QStringLiteral("P00000")), qsizetype(-1));
+    QCOMPARE(first->firstRowWith(0, QStringLiteral("Z")), qsizetype(-1));
+
+    // A sale of one piece of the product in the middle of the second chunk, in place.
+    const int sold = products + 3000;
+    t.rows[sold][1] = t.rows[sold][1].toDouble() - 1;
+    writeTable(dir.path(), QStringLiteral("Estoque"), t);
+    const Result after = resultOf(*connection->query(referenceSql));
+    table = TableReader::read(path, table.get());
+    const auto second = sum.resultFor(table, after.columns);
+    QVERIFY(second);
+    QCOMPARE(sum.lastWork(), GroupedSum::Work::Changes);
+    const QString now = differences(resultOf(*std::make_unique<ResultCursor>(second)), after);
+    QVERIFY2(now.isEmpty(), qPrintable(now));
+    const QString earlier = differences(resultOf(*std::make_unique<ResultCursor>(first)), before);
+    QVERIFY2(earlier.isEmpty(), qPrintable(earlier));
 }
 
 void TestParadoxGroupedSum::statementShapes_data()
