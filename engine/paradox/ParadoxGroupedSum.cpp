@@ -610,10 +610,6 @@ std::shared_ptr<const ResultSet> GroupedSum::resultOf(const QList<Column>& colum
     // each chunk's sums, from which with the keys its cells are made when first read.
     auto keys = std::make_shared<HeldKeys>();
     keys->ends.reserve(m_groups.size());
-    for (const Group& group : m_groups) {
-        keys->bytes += group.key;
-        keys->ends.push_back(quint32(keys->bytes.size()));
-    }
     keys->nullFirst = !m_groups.empty() && m_groups.front().null;
     result->rowCount = qsizetype(m_groups.size());
     const size_t width = size_t(columns.size());
@@ -621,8 +617,12 @@ std::shared_ptr<const ResultSet> GroupedSum::resultOf(const QList<Column>& colum
         const qsizetype count = qMin(ResultSet::rowsPerChunk, result->rowCount - first);
         std::vector<SumCell> sums;
         sums.reserve(size_t(count));
-        for (qsizetype r = first; r < first + count; ++r)
-            sums.push_back(cellOf(m_groups[size_t(r)].sum));
+        for (qsizetype r = first; r < first + count; ++r) {
+            const Group& group = m_groups[size_t(r)];
+            keys->bytes += group.key;
+            keys->ends.push_back(quint32(keys->bytes.size()));
+            sums.push_back(cellOf(group.sum));
+        }
         result->chunks.push_back(std::make_shared<ResultSet::Chunk>(
             [keys, sums = std::move(sums), first, width, keyColumn,
              sumColumn](std::vector<QVariant>& cells) {

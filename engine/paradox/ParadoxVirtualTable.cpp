@@ -245,12 +245,14 @@ std::string_view textValue(sqlite3_value* value)
 }
 
 // Calls keep(position) for every candidate: all positions, or those kept so far. Room is taken
-// at once for as many as `expected` of them: the positions of a whole product table take
-// megabytes of fresh pages, which an equality on a code would fill with one.
-template <typename Keep> void narrow(VCursor& cursor, Keep keep, size_t expected = SIZE_MAX)
+// at once for all of them, or, when those kept hold one of `distinct` values, for a few times
+// their share: the positions of a whole product table take megabytes of fresh pages, which an
+// equality on a code would fill with one.
+template <typename Keep> void narrow(VCursor& cursor, Keep keep, size_t distinct = 1)
 {
+    const size_t candidates = cursor.filtered ? cursor.positions.size() : size_t(cursor.total);
     std::vector<quint32> out;
-    out.reserve(qMin(expected, cursor.filtered ? cursor.positions.size() : size_t(cursor.total)));
+    out.reserve(distinct <= 1 ? candidates : qMin(candidates, 2 * candidates / distinct + 16));
     if (cursor.filtered) {
         for (quint32 p : cursor.positions) {
             if (keep(p))
@@ -263,6 +265,13 @@ template <typename Keep> void narrow(VCursor& cursor, Keep keep, size_t expected
         }
     }
     cursor.positions = std::move(out);
+    cursor.filtered = true;
+}
+
+// Keeps no position.
+void keepNone(VCursor& cursor)
+{
+    cursor.positions.clear();
     cursor.filtered = true;
 }
 
@@ -281,7 +290,7 @@ void keepEqual(VCursor& cursor, int column, sqlite3_value* value)
     const ColumnData& c = t.columnInOrder(cursor.orderColumn, column);
     const int type = sqlite3_value_type(value);
     if (type == SQLITE_NULL || type == SQLITE_BLOB) {
-        narrow(cursor, [](quint32) { return false; });
+        keepNone(cursor);
         return;
     }
     const std::string_view wanted = textValue(value);
@@ -291,19 +300,21 @@ void keepEqual(VCursor& cursor, int column, sqlite3_value* value)
         narrow(cursor, [&](quint32 p) { return valid && !c.isNull(p) && c.ints[p] == truth; });
         return;
     }
-    // Equal texts share their id; rows hold each distinct value a few times, as a rule.
+    // Equal texts share their id; a text no row holds keeps none.
     const std::optional<quint32> id = c.values->find(wanted);
-    const size_t candidates = cursor.filtered ? cursor.positions.size() : size_t(cursor.total);
+    if (!id) {
+        keepNone(cursor);
+        return;
+    }
     narrow(
-        cursor, [&](quint32 p) { return id && !c.isNull(p) && c.ids[p] == *id; },
-        id ? 2 * candidates / qMax<size_t>(c.values->size(), 1) + 16 : 0);
+        cursor, [&](quint32 p) { return !c.isNull(p) && c.ids[p] == *id; }, c.values->size());
 }
 
 void keepLike(VCursor& cursor, int column, sqlite3_value* value)
 {
     const TableData& t = *cursor.data;
     if (sqlite3_value_type(value) == SQLITE_NULL) {
-        narrow(cursor, [](quint32) { return false; });
+        keepNone(cursor);
         return;
     }
     const ColumnData& c = t.columnInOrder(cursor.orderColumn, column);
