@@ -247,7 +247,10 @@ void BlockDecoder::decodeField(int c, const uchar* records, int count, size_t fi
         }
         break;
     case PxType::Alpha:
-        decodeText(c, p, count, first, nulls);
+        if (f.length == 1)
+            decodeOneByteText(c, p, count, first, nulls);
+        else
+            decodeText(c, p, count, first, nulls);
         break;
     case PxType::Bytes: {
         quint32* ids = growIds(col, first, count);
@@ -350,6 +353,30 @@ void BlockDecoder::decodeText(int c, const uchar* p, int count, size_t first, qu
             id = m_sharedValues[size_t(c)] ? intern(c, col, t.text, t.probe)
                                            : col.values->intern(t.text, t.probe);
         ids[r] = id;
+    }
+    checkSize(*col.values);
+}
+
+// A field one byte long holds at most 256 values, a flag or a grade: each byte is looked up
+// once, the first time it is met, so ids still follow the order of first appearance.
+void BlockDecoder::decodeOneByteText(int c, const uchar* p, int count, size_t first, quint8* nulls)
+{
+    ColumnData& col = m_table.columns[size_t(c)];
+    quint32* ids = growIds(col, first, count);
+    const int rs = m_header.recordSize;
+    if (m_byteIds.empty())
+        m_byteIds.resize(size_t(m_header.fields.size()));
+    std::array<quint32, 256>& known = m_byteIds[size_t(c)];
+    for (int r = 0; r < count; ++r, p += rs) {
+        const uchar byte = *p;
+        nulls[r] = byte == 0;
+        quint32& idPlusOne = known[byte];
+        if (idPlusOne == 0) {
+            m_scratch.clear();
+            const std::string_view text = m_header.codec.utf8View(p, byte == 0 ? 0 : 1, m_scratch);
+            idPlusOne = 1 + intern(c, col, text, TextDictionary::probeOf(text));
+        }
+        ids[r] = idPlusOne - 1;
     }
     checkSize(*col.values);
 }

@@ -3,6 +3,7 @@
 #include "ParadoxBlockChain.h"
 #include "ParadoxTableData.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,6 +42,7 @@ private:
     const DecodedBlock* reusable(const BlockPrint& print, quint32 count) const;
     void decodeField(int c, const uchar* records, int count, size_t first);
     void decodeText(int c, const uchar* p, int count, size_t first, quint8* nulls);
+    void decodeOneByteText(int c, const uchar* p, int count, size_t first, quint8* nulls);
     // The id of a value in the column's dictionary. A dictionary still shared with the previous
     // version of the table is copied before a value it lacks is added, so that the previous
     // version never changes.
@@ -73,6 +75,9 @@ private:
     std::vector<std::pair<quint32, quint32>> m_decoded;
     std::string m_scratch;
     std::vector<PendingText> m_texts;
+    // By column: for a text field one byte long, the id of each byte's value plus one (0: not
+    // met yet).
+    std::vector<std::array<quint32, 256>> m_byteIds;
 };
 
 } // namespace tfx::paradox

@@ -534,7 +534,8 @@ void TestParadoxReader::textOfEveryShape()
 {
     // The bytes of an A10 field as other programs leave them: short codes, text filling the
     // field, accented letters, bytes left after the terminating zero, and values repeated by the
-    // next row in other bytes. Beside it an A3 flag, repeated, filled and accented.
+    // next row in other bytes. Beside it an A3 flag, repeated, filled and accented, and an A1
+    // flag, each of whose bytes is looked up once.
     const QList<std::pair<QByteArray, QString>> cases{
         {QByteArray(10, '\0'), "NULL"},
         {"A", "\"A\""},
@@ -555,10 +556,15 @@ void TestParadoxReader::textOfEveryShape()
     };
     QTemporaryDir dir;
     TestTable t;
-    t.fields = {{"A", PxType::Alpha, 10}, {"N", PxType::Long, 0}, {"B", PxType::Alpha, 3}};
+    t.fields = {{"A", PxType::Alpha, 10},
+                {"N", PxType::Long, 0},
+                {"B", PxType::Alpha, 3},
+                {"C", PxType::Alpha, 1}};
     const QStringList flags{"F", "F", "T", "", "é", "é", "abc", "abc", "F", "ab", "T", "T"};
+    const QStringList shortFlags{"T", "F", "", "é", "F", "é", "T", "", "1", "F", "T", "Ç"};
     for (int i = 0; i < cases.size(); ++i)
-        t.rows << QVariantList{QStringLiteral("#%1").arg(i, 2, 10, QLatin1Char('0')), i, flags[i]};
+        t.rows << QVariantList{QStringLiteral("#%1").arg(i, 2, 10, QLatin1Char('0')), i, flags[i],
+                               shortFlags[i]};
     QByteArray bytes = buildTable(t).db;
     for (int i = 0; i < cases.size(); ++i) {
         QByteArray placeholder = QStringLiteral("#%1").arg(i, 2, 10, QLatin1Char('0')).toLatin1();
@@ -574,7 +580,9 @@ void TestParadoxReader::textOfEveryShape()
     QCOMPARE(data->rowCount, cases.size());
     for (int r = 0; r < cases.size(); ++r) {
         const QString flag = flags[r].isEmpty() ? "NULL" : '"' + flags[r] + '"';
-        QCOMPARE(rowOf(*data, r), cases[r].second + QStringLiteral("|%1|").arg(r) + flag);
+        const QString shortFlag = shortFlags[r].isEmpty() ? "NULL" : '"' + shortFlags[r] + '"';
+        QCOMPARE(rowOf(*data, r),
+                 cases[r].second + QStringLiteral("|%1|").arg(r) + flag + '|' + shortFlag);
     }
     // Equal values share their id, however their bytes were laid out.
     const std::vector<quint32>& ids = data->columns[0].ids;
@@ -585,6 +593,15 @@ void TestParadoxReader::textOfEveryShape()
     QCOMPARE(data->columns[0].values->size(), quint32(8));
     QCOMPARE(data->columns[2].ids[8], data->columns[2].ids[0]);
     QCOMPARE(data->columns[2].values->size(), quint32(6));
+    // Ids in the order values first appear: T, F, NULL, é, 1, Ç.
+    const std::vector<quint32>& shortIds = data->columns[3].ids;
+    QCOMPARE(shortIds, (std::vector<quint32>{0, 1, 2, 3, 1, 3, 0, 2, 4, 1, 0, 5}));
+    const TextDictionary& shortValues = *data->columns[3].values;
+    QCOMPARE(shortValues.size(), quint32(6));
+    QStringList inOrder;
+    for (quint32 id = 0; id < shortValues.size(); ++id)
+        inOrder << QString::fromUtf8(shortValues.at(id));
+    QCOMPARE(inOrder, (QStringList{"T", "F", "", "é", "1", "Ç"}));
 }
 
 QTEST_APPLESS_MAIN(TestParadoxReader)
