@@ -8,7 +8,7 @@
 // DIR keeps the generated catalogues between runs, one sub-folder per size (a temporary folder
 // otherwise). Each measurement runs in a process of its own, so that its cold figure starts
 // from nothing read and its peak memory is its own; the first Enter, one Enter where the others
-// are medians, is the median of three processes. Besides the in-place rewrite of a quantity
+// are medians, is the median of five processes. Besides the in-place rewrite of a quantity
 // (sold), each Enter is also timed right after a sale appended to Estoque.DB as the management
 // system writes it (appended: a new record in the last block, or a new block at the end); the
 // stock the screen then shows must have changed by the sale, or the run fails.
@@ -73,15 +73,16 @@ QByteArray runChild(const QString& screen, int scenario, const QString& folder, 
 }
 
 // Every figure of one screen and scenario, each from a new process. The first Enter, a single
-// Enter where the others are medians of several, is the median of three processes.
+// Enter where the others are medians of several, is the median of five processes: on a virtual
+// machine a single first Enter now and then takes up to twice as long, when the host is busy.
 ScreenTimes measureInChildren(const QString& screen, int scenario, const QString& folder)
 {
     ScreenTimes times = ScreenTimes::fromLine(runChild(screen, scenario, folder, false));
     QList<double> firsts{times.coldMs};
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 4; ++i)
         firsts << runChild(screen, scenario, folder, true).trimmed().toDouble();
     std::sort(firsts.begin(), firsts.end());
-    times.coldMs = firsts[1];
+    times.coldMs = firsts[2];
     return times;
 }
 
@@ -154,7 +155,7 @@ QList<ScenarioTimes> runParadox(const QString& dir, const Sizes& sizes)
     const QString folder = sizeFolder(dir, sizes);
     BenchData::prepare(folder, sizes.products, sizes.movements);
     std::printf("From Enter to the first %d rows of the grid as text, %d products, %lld "
-                "movements.\nfirst: first Enter in a new process (median of three processes), the "
+                "movements.\nfirst: first Enter in a new process (median of five processes), the "
                 "files it reads dropped from the page cache (each read once just before, so that "
                 "a virtual machine's host holds them alike every time): both tables read whole, "
                 "the work the program does at start-up before its window shows;\nwarm: the same "

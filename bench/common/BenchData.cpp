@@ -9,6 +9,7 @@
 #include <QFile>
 #include <cstdio>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace tfx::bench {
 
@@ -171,6 +172,9 @@ void BenchData::prepare(const QString& folder, int products, qint64 movements)
     writeNative(data, indexedDatabase(folder), true);
     if (!stamp.open(QIODevice::WriteOnly | QIODevice::Truncate) || stamp.write(sizes) < 0)
         throw Exception(QStringLiteral("Cannot write %1").arg(stampPath));
+    stamp.close();
+    // The system writes the files out before the first measurement rather than during it.
+    ::sync();
     std::printf("catalogue: %d products, %lld movements written to %s in %lld ms\n", products,
                 static_cast<long long>(movements), qPrintable(folder),
                 static_cast<long long>(timer.elapsed()));
