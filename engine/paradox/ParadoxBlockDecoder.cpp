@@ -33,15 +33,16 @@ inline quint64 be64(const uchar* p)
     return qFromBigEndian(v);
 }
 
-// Number, Money and Timestamp: see encodeDouble. nullopt-free for speed: `null` says.
+// Number, Money and Timestamp: see encodeDouble. nullopt-free for speed: `null` says. Without
+// a branch on the sign: quantities in and out of stock come in no order a branch could learn.
 inline double decodeDoubleFast(const uchar* p, bool& null)
 {
     quint64 bits = be64(p);
     null = bits == 0;
-    if (bits >> 63)
-        bits &= ~(quint64(1) << 63);
-    else
-        bits = ~bits;
+    // A value stored with its top bit set was positive: that bit is cleared; any other had all
+    // its bits flipped.
+    const quint64 positive = bits >> 63;
+    bits ^= (positive - 1) | (quint64(1) << 63);
     double v;
     std::memcpy(&v, &bits, 8);
     return v;
