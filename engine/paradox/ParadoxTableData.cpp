@@ -48,8 +48,8 @@ void TextWork::add(const TextWork& other)
 
 namespace {
 
-// A value's first sixteen bytes, big-endian in two words, zeros past its end: two values whose
-// keys differ compare as their keys do.
+// Sixteen bytes of a value from `from` on, big-endian in two words, zeros past its end: two
+// values alike before `from` whose keys differ compare as their keys do.
 struct ValueKey
 {
     quint64 high;
@@ -57,30 +57,61 @@ struct ValueKey
     quint32 id;
 };
 
-ValueKey keyOf(std::string_view value, quint32 id)
+ValueKey keyOf(std::string_view value, size_t from, quint32 id)
 {
     uchar bytes[16] = {};
-    std::memcpy(bytes, value.data(), qMin<size_t>(value.size(), sizeof bytes));
+    if (value.size() > from)
+        std::memcpy(bytes, value.data() + from, qMin<size_t>(value.size() - from, sizeof bytes));
     return ValueKey{qFromBigEndian<quint64>(bytes), qFromBigEndian<quint64>(bytes + 8), id};
 }
 
+// Sorts `keys`, taken from `from` on of values alike before it, by `less`: by the keys, then
+// each run of equal keys by the next sixteen bytes of its values, until the values of a run end
+// and `less` tells them apart. Most comparisons then read two keys side by side rather than two
+// values anywhere in memory, also where many values share a long beginning (descriptions of one
+// kind of product), and each value is read once for every sixteen bytes it shares.
+template <typename ValueOf, typename Less>
+void sortKeys(std::vector<ValueKey>::iterator first, std::vector<ValueKey>::iterator last,
+              size_t from, ValueOf valueOf, Less less)
+{
+    const auto sameKey = [](const ValueKey& a, const ValueKey& b) {
+        return a.high == b.high && a.low == b.low;
+    };
+    std::sort(first, last, [](const ValueKey& a, const ValueKey& b) {
+        return a.high != b.high ? a.high < b.high : a.low < b.low;
+    });
+    constexpr size_t width = 16;
+    for (auto run = first; run != last;) {
+        auto end =
+            std::find_if_not(run + 1, last, [&](const ValueKey& k) { return sameKey(k, *run); });
+        if (end - run > 1) {
+            bool longer = false;
+            for (auto k = run; k != end; ++k) {
+                const std::string_view value = valueOf(k->id);
+                longer = longer || value.size() > from + width;
+                *k = keyOf(value, from + width, k->id);
+            }
+            if (longer) {
+                sortKeys(run, end, from + width, valueOf, less);
+            } else {
+                std::sort(run, end,
+                          [&](const ValueKey& a, const ValueKey& b) { return less(a.id, b.id); });
+            }
+        }
+        run = end;
+    }
+}
+
 // Sorts the ids of distinct values by `less`, the order of the bytes `valueOf` gives for them
-// first: most comparisons then read two keys side by side rather than two values anywhere in
-// memory, which for many values is what sorting them costs.
+// first.
 template <typename ValueOf, typename Less>
 void sortIds(std::vector<quint32>& ids, ValueOf valueOf, Less less)
 {
     std::vector<ValueKey> keys;
     keys.reserve(ids.size());
     for (quint32 id : ids)
-        keys.push_back(keyOf(valueOf(id), id));
-    std::sort(keys.begin(), keys.end(), [&](const ValueKey& a, const ValueKey& b) {
-        if (a.high != b.high)
-            return a.high < b.high;
-        if (a.low != b.low)
-            return a.low < b.low;
-        return less(a.id, b.id);
-    });
+        keys.push_back(keyOf(valueOf(id), 0, id));
+    sortKeys(keys.begin(), keys.end(), 0, valueOf, less);
     for (size_t i = 0; i < keys.size(); ++i)
         ids[i] = keys[i].id;
 }

@@ -12,6 +12,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <numeric>
+#include <random>
 
 using namespace tfx;
 using namespace tfx::paradox;
@@ -113,6 +114,7 @@ private slots:
     void readSomeFields();
     void damageInTheSecondHalf();
     void orderOfManyTexts();
+    void orderOfLongAlikeTexts();
 };
 
 void TestParadoxLargeTable::readWhole_data()
@@ -253,6 +255,44 @@ void TestParadoxLargeTable::orderOfManyTexts()
         writeFile(path, buildTable(t).db);
         table = TableReader::read(path, table.get());
     }
+}
+
+void TestParadoxLargeTable::orderOfLongAlikeTexts()
+{
+    // Descriptions of one kind of product: alike in their first 16, 32 or 48 bytes and more,
+    // ending there or just past, told apart further on only by letter case or an accent (a
+    // letter of two bytes in UTF-8 before the place, one folded). Rows in the collation's order.
+    const QString base = QStringLiteral("CAMISA POLO DE VISCOSE BORDADA BRANCA TAMANHO GG MANGA");
+    QStringList heads;
+    for (const int length : {15, 16, 17, 31, 32, 33, 48, 49})
+        heads << base.left(length);
+    heads << QString(base).replace(QStringLiteral("BORDADA"), QStringLiteral("BORDÁDA"));
+    const QStringList tails{"", "0", "1", "10", "A", "a", "Á", "à", " 2", "ÇÃO", "cao"};
+    QStringList texts;
+    for (const QString& head : heads) {
+        for (const QString& tail : tails)
+            texts << head + tail << head.toLower() + tail;
+    }
+    texts << texts.mid(0, 40) << QString() << QString(); // equal texts and NULLs
+    std::shuffle(texts.begin(), texts.end(), std::mt19937(7));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("alike.DB");
+    TestTable t;
+    t.fields = {{"D", PxType::Alpha, 80}};
+    for (const QString& text : texts)
+        t.rows << QVariantList{text};
+    writeFile(path, buildTable(t).db);
+    const auto table = TableReader::read(path);
+    const ColumnData& c = table->columns[0];
+    std::vector<quint32> expected(size_t(table->rowCount));
+    std::iota(expected.begin(), expected.end(), 0u);
+    std::stable_sort(expected.begin(), expected.end(), [&](quint32 a, quint32 b) {
+        if (c.nulls[a] || c.nulls[b])
+            return c.nulls[a] > c.nulls[b];
+        return compareText(c.text(a), c.text(b)) < 0;
+    });
+    QVERIFY(table->ascendingOrder(0) == expected);
 }
 
 QTEST_APPLESS_MAIN(TestParadoxLargeTable)
