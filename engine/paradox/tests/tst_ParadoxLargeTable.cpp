@@ -75,6 +75,21 @@ QString rowOf(const TableData& t, qsizetype r)
     return showRow(row);
 }
 
+// The rows in the order of the first field, a text, by the collation compared value by value:
+// NULL first, equal texts in chain order.
+std::vector<quint32> collationOrder(const TableData& table)
+{
+    const ColumnData& c = table.columns[0];
+    std::vector<quint32> order(size_t(table.rowCount));
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+        if (c.nulls[a] || c.nulls[b])
+            return c.nulls[a] > c.nulls[b];
+        return compareText(c.text(a), c.text(b)) < 0;
+    });
+    return order;
+}
+
 // The first row whose cells differ from `rows`, or -1.
 qsizetype firstDifference(const TableData& t, const QList<QVariantList>& rows)
 {
@@ -236,15 +251,7 @@ void TestParadoxLargeTable::orderOfManyTexts()
     writeFile(path, buildTable(t).db);
     auto table = TableReader::read(path);
     for (int round = 0;; ++round) {
-        const ColumnData& c = table->columns[0];
-        std::vector<quint32> expected(size_t(table->rowCount));
-        std::iota(expected.begin(), expected.end(), 0u);
-        std::stable_sort(expected.begin(), expected.end(), [&](quint32 a, quint32 b) {
-            if (c.nulls[a] || c.nulls[b])
-                return c.nulls[a] > c.nulls[b];
-            return compareText(c.text(a), c.text(b)) < 0;
-        });
-        QVERIFY(table->ascendingOrder(0) == expected);
+        QVERIFY(table->ascendingOrder(0) == collationOrder(*table));
         if (round == 1)
             break;
 
@@ -284,15 +291,7 @@ void TestParadoxLargeTable::orderOfLongAlikeTexts()
         t.rows << QVariantList{text};
     writeFile(path, buildTable(t).db);
     const auto table = TableReader::read(path);
-    const ColumnData& c = table->columns[0];
-    std::vector<quint32> expected(size_t(table->rowCount));
-    std::iota(expected.begin(), expected.end(), 0u);
-    std::stable_sort(expected.begin(), expected.end(), [&](quint32 a, quint32 b) {
-        if (c.nulls[a] || c.nulls[b])
-            return c.nulls[a] > c.nulls[b];
-        return compareText(c.text(a), c.text(b)) < 0;
-    });
-    QVERIFY(table->ascendingOrder(0) == expected);
+    QVERIFY(table->ascendingOrder(0) == collationOrder(*table));
 }
 
 QTEST_APPLESS_MAIN(TestParadoxLargeTable)
