@@ -1,5 +1,6 @@
 #include "ParadoxVirtualTable.h"
 
+#include "ParadoxSideBySide.h"
 #include "ParadoxSqlFunctions.h"
 #include "ParadoxTableReader.h"
 #include "ParadoxTextFold.h"
@@ -310,6 +311,26 @@ void keepEqual(VCursor& cursor, int column, sqlite3_value* value)
         cursor, [&](quint32 p) { return !c.isNull(p) && c.ids[p] == *id; }, c.values->size());
 }
 
+// Matches every folded value with the pattern, in the order they lie in memory, which the
+// processor fetches ahead of the matching; a column of many, such as the descriptions of a
+// whole catalogue, in two halves on two threads.
+void matchEveryValue(const LikePattern& pattern, const FoldedText& folded,
+                     std::vector<qint8>& matches)
+{
+    const auto matchRange = [&](size_t first, size_t end) {
+        for (size_t id = first; id < end; ++id)
+            matches[id] = pattern.matchesFolded(folded.at(id)) ? 1 : 0;
+    };
+    constexpr size_t manyValues = 16384;
+    const size_t count = matches.size();
+    if (count < manyValues) {
+        matchRange(0, count);
+        return;
+    }
+    const size_t middle = count / 2;
+    runSideBySide([&] { matchRange(middle, count); }, [&] { matchRange(0, middle); });
+}
+
 void keepLike(VCursor& cursor, int column, sqlite3_value* value)
 {
     const TableData& t = *cursor.data;
@@ -320,8 +341,12 @@ void keepLike(VCursor& cursor, int column, sqlite3_value* value)
     const ColumnData& c = t.columnInOrder(cursor.orderColumn, column);
     const FoldedText& folded = t.foldedValues(column);
     const LikePattern pattern(textValue(value), std::nullopt);
-    // Each distinct value is matched once, when a row first holds it.
+    // Each distinct value is matched once, when a row first holds it; or all of them first, when
+    // the rows left are at least as many.
     std::vector<qint8> matches(c.values->size(), -1);
+    const size_t candidates = cursor.filtered ? cursor.positions.size() : size_t(cursor.total);
+    if (candidates >= matches.size())
+        matchEveryValue(pattern, folded, matches);
     narrow(cursor, [&](quint32 p) {
         if (c.isNull(p))
             return false;

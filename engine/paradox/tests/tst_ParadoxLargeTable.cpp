@@ -3,7 +3,9 @@
 // first appearance, read again after changes in both halves, and ordered as the collation says.
 #include "EDBEngineError.h"
 #include "ParadoxCipher.h"
+#include "ParadoxDriver.h"
 #include "ParadoxTableReader.h"
+#include "ParadoxTestPasswords.h"
 #include "ParadoxTestValues.h"
 #include "ParadoxTestWriter.h"
 #include "ParadoxTextFold.h"
@@ -130,6 +132,8 @@ private slots:
     void damageInTheSecondHalf();
     void orderOfManyTexts();
     void orderOfLongAlikeTexts();
+    void likeOverManyTexts_data();
+    void likeOverManyTexts();
 };
 
 void TestParadoxLargeTable::readWhole_data()
@@ -292,6 +296,57 @@ void TestParadoxLargeTable::orderOfLongAlikeTexts()
     writeFile(path, buildTable(t).db);
     const auto table = TableReader::read(path);
     QVERIFY(table->ascendingOrder(0) == collationOrder(*table));
+}
+
+void TestParadoxLargeTable::likeOverManyTexts_data()
+{
+    // Patterns whose matches do not hang on folding accents, so that Qt's caseless comparison
+    // can tell the rows they keep.
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("inside");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::newRow("anywhere") << "Produto LIKE '%MANGA LONGA 1%'"
+                              << "manga longa 1" << QString() << QString();
+    QTest::newRow("at the start") << "Produto LIKE 'peÇa 59%'" << QString() << "Peça 59"
+                                  << QString();
+    QTest::newRow("at the end") << "Produto LIKE '%A 7'" << QString() << QString() << "a 7";
+    QTest::newRow("in the later half") << "Produto LIKE '%tarde 12%'"
+                                       << "tarde 12" << QString() << QString();
+    QTest::newRow("after an equality") << "Flag = 'T' AND Produto LIKE '%cedo 3%'"
+                                       << "cedo 3" << QString() << QString();
+}
+
+void TestParadoxLargeTable::likeOverManyTexts()
+{
+    // Over thousands of distinct texts, every one matched before the rows are kept.
+    QFETCH(QString, where);
+    QFETCH(QString, inside);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QTemporaryDir dir;
+    const TestTable t = largeTable({}, 4);
+    writeFile(dir.filePath("big.DB"), buildTable(t).db);
+    QStringList expected;
+    for (const QVariantList& row : t.rows) {
+        const QString text = row[0].toString();
+        if (text.isEmpty() || (where.startsWith("Flag") && row[3].toString() != "T"))
+            continue;
+        if ((inside.isEmpty() || text.contains(inside, Qt::CaseInsensitive)) &&
+            (start.isEmpty() || text.startsWith(start, Qt::CaseInsensitive)) &&
+            (end.isEmpty() || text.endsWith(end, Qt::CaseInsensitive)))
+            expected << show(row[2]);
+    }
+    QVERIFY(expected.size() > 5);
+
+    TestPasswords passwords;
+    auto c = tfx::paradox::connect(dir.path(), passwords, false);
+    auto cursor = c->query("SELECT N FROM big WHERE " + where + " ORDER BY N");
+    QStringList kept;
+    QVariantList row;
+    while (cursor->next(row))
+        kept << show(row[0]);
+    QCOMPARE(kept, expected);
 }
 
 QTEST_APPLESS_MAIN(TestParadoxLargeTable)
