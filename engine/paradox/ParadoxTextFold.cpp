@@ -83,13 +83,22 @@ void appendFolded(std::string& out, std::string_view utf8)
     const char* p = utf8.data();
     const char* end = p + utf8.size();
     while (p < end) {
-        const uchar b = uchar(*p);
-        if (b < 0x80) {
-            out.push_back(char(foldTable[b]));
-            ++p;
-        } else {
-            appendUtf8(out, foldCodePoint(nextCodePoint(p, end)));
+        // A run of ASCII, most of a description, folds byte for byte: its capitals to small
+        // letters, written in place.
+        const char* run = p;
+        while (run < end && uchar(*run) < 0x80)
+            ++run;
+        if (run > p) {
+            const size_t at = out.size();
+            out.resize(at + size_t(run - p));
+            char* to = out.data() + at;
+            for (; p < run; ++p, ++to) {
+                const uchar b = uchar(*p);
+                *to = char(b + (uchar(b - 'A') < 26 ? 'a' - 'A' : 0));
+            }
         }
+        if (p < end)
+            appendUtf8(out, foldCodePoint(nextCodePoint(p, end)));
     }
 }
 
