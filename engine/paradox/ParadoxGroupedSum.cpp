@@ -4,7 +4,7 @@
 #include "ParadoxTextFold.h"
 
 #include <algorithm>
-#include <bit>
+#include <atomic>
 #include <cmath>
 #include <unordered_map>
 
@@ -287,23 +287,30 @@ void GroupedSum::sumWhole(const TableData& table)
     const quint32 distinct = keys.values->size();
     const qsizetype rows = table.rowCount;
     // One sum per distinct key, the last for NULL. A large table is added up by two threads,
-    // into sums of their own: this one adds up the earlier rows; the other ranks the keys, then
-    // adds up the later rows, fewer of them, for ranking a key costs about half as much as adding
-    // up a row for every level of its sort.
+    // into sums of their own, taking runs of rows in turn: this one from the start, the other
+    // once it has ranked the keys, so that both finish together however long the ranking takes.
     std::vector<PassSum> sums(size_t(distinct) + 1);
     if (rows < rowsSummedOnTwoThreads) {
         sumRows(table, 0, rows, sums);
     } else {
-        const qsizetype rankAsRows = qsizetype(distinct) * std::bit_width(distinct) / 2;
-        const qsizetype split = qMin(rows, (rows + rankAsRows) / 2);
-        std::vector<PassSum> later(sums.size());
+        constexpr qsizetype runRows = qsizetype(1) << 14;
+        std::atomic<qsizetype> nextRun{0};
+        const auto sumRuns = [&](std::vector<PassSum>& into) {
+            for (qsizetype from = nextRun.fetch_add(runRows); from < rows;
+                 from = nextRun.fetch_add(runRows)) {
+                if (into.empty())
+                    into.resize(sums.size());
+                sumRows(table, from, qMin(rows, from + runRows), into);
+            }
+        };
+        std::vector<PassSum> later;
         runSideBySide(
             [&] {
                 table.valueRanks(m_fields.key);
-                sumRows(table, split, rows, later);
+                sumRuns(later);
             },
-            [&] { sumRows(table, 0, split, sums); });
-        for (size_t id = 0; id < sums.size(); ++id)
+            [&] { sumRuns(sums); });
+        for (size_t id = 0; id < later.size(); ++id)
             sums[id].add(later[id]);
     }
 
