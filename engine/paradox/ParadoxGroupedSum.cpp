@@ -585,8 +585,11 @@ std::shared_ptr<const ResultSet> GroupedSum::resultOf(const QList<Column>& colum
     const int keyColumn = m_statement.keyFirst ? 0 : 1;
     const int sumColumn = 1 - keyColumn;
     bool anyValue = false;
-    for (const Group& group : m_groups)
+    size_t keyBytes = 0;
+    for (const Group& group : m_groups) {
         anyValue = anyValue || group.sum.values > 0;
+        keyBytes += group.key.size();
+    }
     // As SQLite's results type an expression column: integers when every value is one.
     const FieldType sumType =
         m_fields.integerValues && anyValue ? FieldType::Integer : FieldType::Float;
@@ -616,6 +619,7 @@ std::shared_ptr<const ResultSet> GroupedSum::resultOf(const QList<Column>& colum
     // The groups as they stand now: their keys one after another, looked up by halving, and
     // each chunk's sums, from which with the keys its cells are made when first read.
     auto keys = std::make_shared<HeldKeys>();
+    keys->bytes.reserve(keyBytes);
     keys->ends.reserve(m_groups.size());
     keys->nullFirst = !m_groups.empty() && m_groups.front().null;
     result->rowCount = qsizetype(m_groups.size());
