@@ -3,6 +3,7 @@
 #include "EDBEngineError.h"
 #include "ParadoxErrors.h"
 #include "ParadoxFieldCodec.h"
+#include "ParadoxSideBySide.h"
 
 #include <QtEndian>
 #include <bit>
@@ -152,12 +153,44 @@ void BlockDecoder::finish()
 {
     if (m_runCount == 0)
         return;
+    // A long run, most of a large table read again after a sale, is copied by two threads, each
+    // taking whole fields, about half of the bytes.
+    constexpr size_t manyRows = size_t(1) << 16;
+    std::array<std::vector<int>, 2> fields;
+    std::array<size_t, 2> bytes = {0, 0};
     for (int c = 0; c < m_header.fields.size(); ++c) {
-        if (m_table.decodes(c))
-            copyRows(c, m_runFirst, m_runCount);
+        if (!m_table.decodes(c))
+            continue;
+        const size_t lighter = m_runCount >= manyRows && bytes[1] < bytes[0] ? 1 : 0;
+        fields[lighter].push_back(c);
+        bytes[lighter] += rowBytes(c);
     }
+    const auto copy = [&](const std::vector<int>& which) {
+        for (const int c : which)
+            copyRows(c, m_runFirst, m_runCount);
+    };
+    if (fields[1].empty())
+        copy(fields[0]);
+    else
+        runSideBySide([&] { copy(fields[1]); }, [&] { copy(fields[0]); });
     m_table.rowCount += qsizetype(m_runCount);
     m_runCount = 0;
+}
+
+size_t BlockDecoder::rowBytes(int c) const
+{
+    const FieldInfo& f = m_header.fields[c];
+    switch (storageOf(f.type)) {
+    case Storage::Integer:
+    case Storage::Text:
+    case Storage::Bytes:
+        return 1 + sizeof(quint32);
+    case Storage::Real:
+        return 1 + sizeof(double);
+    case Storage::Blob:
+        return 1 + size_t(f.length);
+    }
+    return 1;
 }
 
 void BlockDecoder::decodeField(int c, const uchar* records, int count, size_t first)
