@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <numeric>
 
@@ -65,6 +66,38 @@ ValueKey keyOf(std::string_view value, size_t from, quint32 id)
     return ValueKey{qFromBigEndian<quint64>(bytes), qFromBigEndian<quint64>(bytes + 8), id};
 }
 
+// Sorts many keys by their sixteen bytes, a byte at a time from the last, each pass keeping the
+// order of the one before; a byte every key shares is skipped (all but the first six of a
+// six-digit code). Linear, where comparing keys grows as n log n, and reads them in order.
+void radixSortKeys(std::vector<ValueKey>::iterator first, std::vector<ValueKey>::iterator last)
+{
+    const size_t count = size_t(last - first);
+    const auto byteOf = [](const ValueKey& k, int b) {
+        return size_t(((b < 8 ? k.low : k.high) >> (8 * (b % 8))) & 0xFF);
+    };
+    std::vector<std::array<quint32, 256>> counts(16);
+    for (auto k = first; k != last; ++k) {
+        for (int b = 0; b < 16; ++b)
+            ++counts[size_t(b)][byteOf(*k, b)];
+    }
+    std::vector<ValueKey> buffer(count);
+    ValueKey* from = &*first;
+    ValueKey* to = buffer.data();
+    for (int b = 0; b < 16; ++b) {
+        std::array<quint32, 256>& places = counts[size_t(b)];
+        if (std::find(places.cbegin(), places.cend(), quint32(count)) != places.cend())
+            continue;
+        quint32 place = 0;
+        for (quint32& c : places)
+            place += std::exchange(c, place);
+        for (size_t i = 0; i < count; ++i)
+            to[places[byteOf(from[i], b)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != &*first)
+        std::copy(from, from + count, first);
+}
+
 // Sorts `keys`, taken from `from` on of values alike before it, by `less`: by the keys, then
 // each run of equal keys by the next sixteen bytes of its values, until the values of a run end
 // and `less` tells them apart. Most comparisons then read two keys side by side rather than two
@@ -77,9 +110,14 @@ void sortKeys(std::vector<ValueKey>::iterator first, std::vector<ValueKey>::iter
     const auto sameKey = [](const ValueKey& a, const ValueKey& b) {
         return a.high == b.high && a.low == b.low;
     };
-    std::sort(first, last, [](const ValueKey& a, const ValueKey& b) {
-        return a.high != b.high ? a.high < b.high : a.low < b.low;
-    });
+    constexpr ptrdiff_t radixKeys = 4096;
+    if (last - first >= radixKeys) {
+        radixSortKeys(first, last);
+    } else {
+        std::sort(first, last, [](const ValueKey& a, const ValueKey& b) {
+            return a.high != b.high ? a.high < b.high : a.low < b.low;
+        });
+    }
     constexpr size_t width = 16;
     for (auto run = first; run != last;) {
         auto end =
