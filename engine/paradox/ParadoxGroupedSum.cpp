@@ -603,10 +603,11 @@ std::shared_ptr<const ResultSet> GroupedSum::resultOf(const QList<Column>& colum
         // The groups stand where they stood: the chunks of the rows whose sums changed are
         // copied, the others shared.
         result->rowCount = previous->rowCount;
+        result->chunkShift = previous->chunkShift;
         result->chunks = previous->chunks;
         std::vector<bool> copied(result->chunks.size(), false);
         for (const size_t i : m_changed) {
-            const size_t chunk = i / size_t(ResultSet::rowsPerChunk);
+            const size_t chunk = i >> result->chunkShift;
             if (!copied[chunk]) {
                 result->chunks[chunk] = std::make_shared<ResultSet::Chunk>(*result->chunks[chunk]);
                 copied[chunk] = true;
@@ -623,9 +624,13 @@ std::shared_ptr<const ResultSet> GroupedSum::resultOf(const QList<Column>& colum
     keys->ends.reserve(m_groups.size());
     keys->nullFirst = !m_groups.empty() && m_groups.front().null;
     result->rowCount = qsizetype(m_groups.size());
+    // The stock lookup reads the row of each product a screen shows, anywhere in the result:
+    // chunks of 256 rows make a few thousand cells for a screen, not tens of thousands.
+    result->chunkShift = 8;
     const size_t width = size_t(columns.size());
-    for (qsizetype first = 0; first < result->rowCount; first += ResultSet::rowsPerChunk) {
-        const qsizetype count = qMin(ResultSet::rowsPerChunk, result->rowCount - first);
+    const qsizetype chunkRows = result->rowsPerChunk();
+    for (qsizetype first = 0; first < result->rowCount; first += chunkRows) {
+        const qsizetype count = qMin(chunkRows, result->rowCount - first);
         std::vector<SumCell> sums;
         sums.reserve(size_t(count));
         for (qsizetype r = first; r < first + count; ++r) {

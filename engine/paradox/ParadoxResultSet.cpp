@@ -110,12 +110,12 @@ QList<Column> ResultSet::columnsOf(sqlite3_stmt* statement, bool enableBcd)
 void ResultSet::appendEmptyRow()
 {
     const size_t width = size_t(columns.size());
-    if (rowCount % rowsPerChunk == 0) {
+    if (rowCount % rowsPerChunk() == 0) {
         // The first chunk grows as rows come: most results are a few rows, and a result is
         // kept as long as its tables are unchanged.
         chunks.push_back(std::make_shared<Chunk>());
         if (rowCount > 0)
-            chunks.back()->cells().reserve(size_t(rowsPerChunk) * width);
+            chunks.back()->cells().reserve(size_t(rowsPerChunk()) * width);
     }
     std::vector<QVariant>& cells = chunks.back()->cells();
     cells.resize(cells.size() + width);

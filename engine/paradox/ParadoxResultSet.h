@@ -20,8 +20,11 @@ struct ResultSet : HeldRows
     QList<Column> columns;
     qsizetype rowCount = 0;
     // The values row by row, in chunks of rows: a result worked out from another one shares
-    // the chunks whose rows it did not change.
-    static constexpr qsizetype rowsPerChunk = 2048;
+    // the chunks whose rows it did not change. A result whose chunks make their cells when
+    // first read takes smaller ones, so that the few rows a screen reads make few cells.
+    static constexpr int defaultChunkShift = 11; // 2,048 rows
+    int chunkShift = defaultChunkShift;
+    qsizetype rowsPerChunk() const { return qsizetype(1) << chunkShift; }
     class Chunk
     {
     public:
@@ -62,13 +65,13 @@ struct ResultSet : HeldRows
     }
     const QVariant& cell(qsizetype row, int column) const
     {
-        return std::as_const(*chunks[size_t(row / rowsPerChunk)])
-            .cells()[size_t((row % rowsPerChunk) * columns.size() + column)];
+        return std::as_const(*chunks[size_t(row >> chunkShift)])
+            .cells()[size_t((row & (rowsPerChunk() - 1)) * columns.size() + column)];
     }
     QVariant& cell(qsizetype row, int column)
     {
-        return chunks[size_t(row / rowsPerChunk)]
-            ->cells()[size_t((row % rowsPerChunk) * columns.size() + column)];
+        return chunks[size_t(row >> chunkShift)]
+            ->cells()[size_t((row & (rowsPerChunk() - 1)) * columns.size() + column)];
     }
     // A row of NULLs at the end, in a chunk of this result's own.
     void appendEmptyRow();

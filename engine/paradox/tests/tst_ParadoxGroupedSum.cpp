@@ -351,7 +351,7 @@ void TestParadoxGroupedSum::largeTableSummedWhole()
 // read after it.
 void TestParadoxGroupedSum::resultReadInParts()
 {
-    constexpr int products = 5000; // three chunks of rows
+    constexpr int products = 5000; // twenty chunks of rows
     TestTable t;
     t.fields = {{"Produto", PxType::Alpha, 15},
                 {"Quantidade", PxType::Number, 0},
@@ -374,7 +374,7 @@ void TestParadoxGroupedSum::resultReadInParts()
     auto table = TableReader::read(path);
     const auto first = sum.resultFor(table, before.columns);
     QVERIFY(first);
-    for (const int p : {1, 2047, 2048, 4000, products - 1}) {
+    for (const int p : {1, 255, 256, 2047, 2048, 4000, products - 1}) {
         const auto row = first->firstRowWith(0, code(p));
         QVERIFY(row && *row >= 0);
         QCOMPARE(first->heldValue(*row, 0).toString(), code(p));
@@ -383,7 +383,7 @@ void TestParadoxGroupedSum::resultReadInParts()
     QCOMPARE(first->firstRowWith(0, QStringLiteral("P00000")), qsizetype(-1));
     QCOMPARE(first->firstRowWith(0, QStringLiteral("Z")), qsizetype(-1));
 
-    // A sale of one piece of the product in the middle of the second chunk, in place.
+    // A sale of one piece of a product in the middle of a chunk, in place.
     const int sold = products + 3000;
     t.rows[sold][1] = t.rows[sold][1].toDouble() - 1;
     writeTable(dir.path(), QStringLiteral("Estoque"), t);
