@@ -303,24 +303,27 @@ void TestParadoxLargeTable::likeOverManyTexts_data()
     // Patterns whose matches do not hang on folding accents, so that Qt's caseless comparison
     // can tell the rows they keep.
     QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("flaggedOnly");
     QTest::addColumn<QString>("inside");
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("end");
-    QTest::newRow("anywhere") << "Produto LIKE '%MANGA LONGA 1%'"
-                              << "manga longa 1" << QString() << QString();
-    QTest::newRow("at the start") << "Produto LIKE 'peÇa 59%'" << QString() << "Peça 59"
+    QTest::newRow("anywhere") << "Produto LIKE '%MANGA LONGA 1%'" << false << "manga longa 1"
+                              << QString() << QString();
+    QTest::newRow("at the start") << "Produto LIKE 'peÇa 59%'" << false << QString() << "Peça 59"
                                   << QString();
-    QTest::newRow("at the end") << "Produto LIKE '%A 7'" << QString() << QString() << "a 7";
-    QTest::newRow("in the later half") << "Produto LIKE '%tarde 12%'"
-                                       << "tarde 12" << QString() << QString();
-    QTest::newRow("after an equality") << "Flag = 'T' AND Produto LIKE '%cedo 3%'"
-                                       << "cedo 3" << QString() << QString();
+    QTest::newRow("at the end") << "Produto LIKE '%A 7'" << false << QString() << QString()
+                                << "a 7";
+    QTest::newRow("in the later half")
+        << "Produto LIKE '%tarde 12%'" << false << "tarde 12" << QString() << QString();
+    QTest::newRow("after an equality")
+        << "Flag = 'T' AND Produto LIKE '%cedo 3%'" << true << "cedo 3" << QString() << QString();
 }
 
 void TestParadoxLargeTable::likeOverManyTexts()
 {
     // Over thousands of distinct texts, every one matched before the rows are kept.
     QFETCH(QString, where);
+    QFETCH(bool, flaggedOnly);
     QFETCH(QString, inside);
     QFETCH(QString, start);
     QFETCH(QString, end);
@@ -330,7 +333,7 @@ void TestParadoxLargeTable::likeOverManyTexts()
     QStringList expected;
     for (const QVariantList& row : t.rows) {
         const QString text = row[0].toString();
-        if (text.isEmpty() || (where.startsWith("Flag") && row[3].toString() != "T"))
+        if (text.isEmpty() || (flaggedOnly && row[3].toString() != "T"))
             continue;
         if ((inside.isEmpty() || text.contains(inside, Qt::CaseInsensitive)) &&
             (start.isEmpty() || text.startsWith(start, Qt::CaseInsensitive)) &&
