@@ -1,5 +1,6 @@
 #include "ParadoxGroupedSum.h"
 
+#include "ParadoxHugePages.h"
 #include "ParadoxSideBySide.h"
 #include "ParadoxTextFold.h"
 
@@ -319,8 +320,8 @@ void GroupedSum::sumWhole(const TableData& table)
     for (quint32 id = 0; id < distinct; ++id)
         byRank[rank[id]] = id;
     m_groups.clear();
-    m_groups.reserve(size_t(std::count_if(sums.cbegin(), sums.cend(),
-                                          [](const PassSum& sum) { return sum.rows > 0; })));
+    reserveLarge(m_groups, size_t(std::count_if(sums.cbegin(), sums.cend(),
+                                                [](const PassSum& sum) { return sum.rows > 0; })));
     std::vector<size_t> again;
     const auto addGroup = [&](quint32 id, bool null, std::string_view key) {
         const PassSum& pass = sums[id];

@@ -1,5 +1,6 @@
 #include "ParadoxTableData.h"
 
+#include "ParadoxHugePages.h"
 #include "ParadoxMemoFile.h"
 #include "ParadoxTextFold.h"
 
@@ -295,22 +296,23 @@ void TableData::startColumns(size_t rows, const TableData* previous)
         ColumnData& col = columns[size_t(c)];
         if (!decodes(c))
             continue;
-        col.nulls.reserve(rows);
+        reserveLarge(col.nulls, rows);
         switch (storageOf(header.fields[c].type)) {
         case Storage::Integer:
-            col.ints.reserve(rows);
+            reserveLarge(col.ints, rows);
             break;
         case Storage::Real:
-            col.reals.reserve(rows);
+            reserveLarge(col.reals, rows);
             break;
         case Storage::Text:
         case Storage::Bytes:
             col.values =
                 previous ? previous->columns[size_t(c)].values : std::make_shared<TextDictionary>();
-            col.ids.reserve(rows);
+            reserveLarge(col.ids, rows);
             break;
         case Storage::Blob:
             col.blobSlots.reserve(rows * size_t(header.fields[c].length));
+            preferHugePages(col.blobSlots.data(), col.blobSlots.capacity());
             break;
         }
     }
