@@ -156,15 +156,14 @@ void BlockDecoder::finish()
     // A long run, most of a large table read again after a sale, is copied by two threads, each
     // taking whole fields, about half of the bytes.
     constexpr size_t manyRows = size_t(1) << 16;
-    std::array<std::vector<int>, 2> fields;
-    std::array<size_t, 2> bytes = {0, 0};
+    std::vector<int> decoded;
     for (int c = 0; c < m_header.fields.size(); ++c) {
-        if (!m_table.decodes(c))
-            continue;
-        const size_t lighter = m_runCount >= manyRows && bytes[1] < bytes[0] ? 1 : 0;
-        fields[lighter].push_back(c);
-        bytes[lighter] += rowBytes(c);
+        if (m_table.decodes(c))
+            decoded.push_back(c);
     }
+    const std::array<std::vector<int>, 2> fields =
+        m_runCount >= manyRows ? fieldsInHalves(m_header, decoded)
+                               : std::array<std::vector<int>, 2>{decoded, {}};
     const auto copy = [&](const std::vector<int>& which) {
         for (const int c : which)
             copyRows(c, m_runFirst, m_runCount);
@@ -175,22 +174,6 @@ void BlockDecoder::finish()
         runSideBySide([&] { copy(fields[1]); }, [&] { copy(fields[0]); });
     m_table.rowCount += qsizetype(m_runCount);
     m_runCount = 0;
-}
-
-size_t BlockDecoder::rowBytes(int c) const
-{
-    const FieldInfo& f = m_header.fields[c];
-    switch (storageOf(f.type)) {
-    case Storage::Integer:
-    case Storage::Text:
-    case Storage::Bytes:
-        return 1 + sizeof(quint32);
-    case Storage::Real:
-        return 1 + sizeof(double);
-    case Storage::Blob:
-        return 1 + size_t(f.length);
-    }
-    return 1;
 }
 
 void BlockDecoder::decodeField(int c, const uchar* records, int count, size_t first)

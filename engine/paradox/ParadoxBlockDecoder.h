@@ -50,8 +50,6 @@ private:
                    const TextDictionary::Probe& probe);
     void copyLater(size_t first, size_t count);
     void copyRows(int c, size_t first, size_t count);
-    // What a row of a field takes in its column: its null flag and its value.
-    size_t rowBytes(int c) const;
     static quint32* growIds(ColumnData& col, size_t first, int count);
     // Offsets are 32-bit, and folding may lengthen text: a column whose distinct text passes
     // 2 GiB cannot be held.

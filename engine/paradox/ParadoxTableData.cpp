@@ -2,6 +2,7 @@
 
 #include "ParadoxHugePages.h"
 #include "ParadoxMemoFile.h"
+#include "ParadoxSideBySide.h"
 #include "ParadoxTextFold.h"
 
 #include <QDir>
@@ -258,6 +259,34 @@ Storage storageOf(PxType type)
     return Storage::Bytes;
 }
 
+size_t bytesPerRow(const FieldInfo& field)
+{
+    switch (storageOf(field.type)) {
+    case Storage::Integer:
+    case Storage::Text:
+    case Storage::Bytes:
+        return 1 + sizeof(quint32);
+    case Storage::Real:
+        return 1 + sizeof(double);
+    case Storage::Blob:
+        return 1 + size_t(field.length);
+    }
+    return 1;
+}
+
+std::array<std::vector<int>, 2> fieldsInHalves(const TableHeader& header,
+                                               const std::vector<int>& fields)
+{
+    std::array<std::vector<int>, 2> halves;
+    std::array<size_t, 2> bytes = {0, 0};
+    for (const int c : fields) {
+        const size_t lighter = bytes[1] < bytes[0] ? 1 : 0;
+        halves[lighter].push_back(c);
+        bytes[lighter] += bytesPerRow(header.fields[c]);
+    }
+    return halves;
+}
+
 namespace {
 
 template <typename T>
@@ -487,12 +516,8 @@ void TableData::prepare(const TextWork& work) const
     // A scan in the order of a ranked field reads every field decoded, each arranged in that
     // order: arranged here, beside the other tables' reads, rather than at the first row.
     for (int c = 0; c < int(columns.size()); ++c) {
-        if (!decodes(c) || size_t(c) >= work.ranked.size() || !work.ranked[size_t(c)])
-            continue;
-        for (int other = 0; other < int(columns.size()); ++other) {
-            if (decodes(other))
-                columnInOrder(c, other);
-        }
+        if (decodes(c) && size_t(c) < work.ranked.size() && work.ranked[size_t(c)])
+            arrangeAll(c);
     }
 }
 
@@ -638,6 +663,43 @@ ColumnData arrange(const ColumnData& c, Storage storage, size_t width,
 }
 
 } // namespace
+
+void TableData::arrangeAll(int orderColumn) const
+{
+    // Rows enough that a second thread pays for itself.
+    constexpr qsizetype rowsArrangedOnTwoThreads = qsizetype(1) << 16;
+    std::vector<int> fresh; // neither arranged nor kept from the version before
+    for (int c = 0; c < int(columns.size()); ++c) {
+        if (!decodes(c))
+            continue;
+        std::lock_guard lock(m_mutex);
+        if (!m_arranged.contains({orderColumn, c}) &&
+            !m_inheritedArranged.contains({orderColumn, c}))
+            fresh.push_back(c);
+    }
+    if (rowCount >= rowsArrangedOnTwoThreads && fresh.size() > 1) {
+        // Each column is arranged apart from the others, outside the lock: the columns and the
+        // order never change once made.
+        const std::vector<quint32>& rows = ascendingOrder(orderColumn);
+        std::vector<std::shared_ptr<const ColumnData>> made(columns.size());
+        const auto arrangeEach = [&](const std::vector<int>& which) {
+            for (const int c : which) {
+                made[size_t(c)] = std::make_shared<const ColumnData>(
+                    arrange(columns[size_t(c)], storageOf(header.fields[c].type),
+                            size_t(header.fields[c].length), rows));
+            }
+        };
+        const auto halves = fieldsInHalves(header, fresh);
+        runSideBySide([&] { arrangeEach(halves[1]); }, [&] { arrangeEach(halves[0]); });
+        std::lock_guard lock(m_mutex);
+        for (const int c : fresh)
+            m_arranged.emplace(Arrangement{orderColumn, c}, made[size_t(c)]);
+    }
+    for (int c = 0; c < int(columns.size()); ++c) {
+        if (decodes(c))
+            columnInOrder(orderColumn, c);
+    }
+}
 
 const ColumnData& TableData::columnInOrder(int orderColumn, int column) const
 {

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <QVariant>
+#include <array>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,12 @@ enum class Storage
     Blob,    // memo and BLOB kinds: the raw record slot (leader + descriptor)
 };
 Storage storageOf(PxType type);
+// What a row of `field` takes in its column: its NULL flag and its value or id.
+size_t bytesPerRow(const FieldInfo& field);
+// `fields` (numbers of `header`'s fields) in two groups of about as many bytes a row each, for
+// two threads that each work through whole columns.
+std::array<std::vector<int>, 2> fieldsInHalves(const TableHeader& header,
+                                               const std::vector<int>& fields);
 
 // The values of one field for every record, column by column.
 struct ColumnData
@@ -153,6 +160,9 @@ public:
     const ColumnData& columnInOrder(int orderColumn, int column) const;
 
 private:
+    // Every field decoded arranged in the order of `orderColumn`, the columns of a large table
+    // split between two threads.
+    void arrangeAll(int orderColumn) const;
     std::shared_ptr<const ColumnData> patchedColumn(const ColumnData& arranged, int column,
                                                     const std::vector<quint32>& rows) const;
 

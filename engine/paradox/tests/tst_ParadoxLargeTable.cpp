@@ -92,6 +92,36 @@ std::vector<quint32> collationOrder(const TableData& table)
     return order;
 }
 
+// Whether `arranged` holds the values of `column` of `table`, row `order[p]` at place p.
+bool arrangedAs(const TableData& table, int column, const ColumnData& arranged,
+                const std::vector<quint32>& order)
+{
+    const ColumnData& c = table.columns[size_t(column)];
+    for (size_t p = 0; p < order.size(); ++p) {
+        const quint32 r = order[p];
+        if (arranged.nulls[p] != c.nulls[r])
+            return false;
+        switch (storageOf(table.header.fields[column].type)) {
+        case Storage::Integer:
+            if (arranged.ints[p] != c.ints[r])
+                return false;
+            break;
+        case Storage::Real:
+            if (arranged.reals[p] != c.reals[r])
+                return false;
+            break;
+        case Storage::Text:
+        case Storage::Bytes:
+            if (arranged.text(p) != c.text(r))
+                return false;
+            break;
+        case Storage::Blob:
+            break;
+        }
+    }
+    return true;
+}
+
 // The first row whose cells differ from `rows`, or -1.
 qsizetype firstDifference(const TableData& t, const QList<QVariantList>& rows)
 {
@@ -132,6 +162,7 @@ private slots:
     void damageInTheSecondHalf();
     void orderOfManyTexts();
     void orderOfLongAlikeTexts();
+    void arrangedInOrder();
     void likeOverManyTexts_data();
     void likeOverManyTexts();
 };
@@ -263,6 +294,34 @@ void TestParadoxLargeTable::orderOfManyTexts()
                        QStringLiteral("F"), QByteArray("abcd")};
         t.rows[largeRows - 100] = {QStringLiteral("Ácido"), 0.0, qint64(0), QStringLiteral("F"),
                                    QByteArray("abcd")};
+        writeFile(path, buildTable(t).db);
+        table = TableReader::read(path, table.get());
+    }
+}
+
+void TestParadoxLargeTable::arrangedInOrder()
+{
+    // The fields of a large table read ahead for a scan in the order of its text are arranged
+    // in that order beforehand, split between two threads; again after a re-read that changed
+    // a number only, where the arrangements of the version before are taken over and mended.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.DB");
+    TestTable t = largeTable({}, 4);
+    writeFile(path, buildTable(t).db);
+    TextWork work;
+    work.ranked = {true, false, false, false, false};
+    auto table = TableReader::read(path);
+    for (int round = 0;; ++round) {
+        table->prepare(work);
+        const std::vector<quint32> order = collationOrder(*table);
+        for (int c = 0; c < 5; ++c)
+            QVERIFY2(arrangedAs(*table, c, table->columnInOrder(0, c), order),
+                     qPrintable(QStringLiteral("field %1").arg(c)));
+        if (round == 1)
+            break;
+
+        t.rows[100][1] = -1.0;
+        t.rows[largeRows - 100][1] = -2.0;
         writeFile(path, buildTable(t).db);
         table = TableReader::read(path, table.get());
     }
