@@ -121,25 +121,40 @@ void sortKeys(std::vector<ValueKey>::iterator first, std::vector<ValueKey>::iter
         });
     }
     constexpr size_t width = 16;
-    for (auto run = first; run != last;) {
-        auto end =
-            std::find_if_not(run + 1, last, [&](const ValueKey& k) { return sameKey(k, *run); });
-        if (end - run > 1) {
-            bool longer = false;
-            for (auto k = run; k != end; ++k) {
-                const std::string_view value = valueOf(k->id);
-                longer = longer || value.size() > from + width;
-                *k = keyOf(value, from + width, k->id);
+    const auto orderRuns = [&](std::vector<ValueKey>::iterator begin,
+                               std::vector<ValueKey>::iterator end) {
+        for (auto run = begin; run != end;) {
+            const auto next =
+                std::find_if_not(run + 1, end, [&](const ValueKey& k) { return sameKey(k, *run); });
+            if (next - run > 1) {
+                bool longer = false;
+                for (auto k = run; k != next; ++k) {
+                    const std::string_view value = valueOf(k->id);
+                    longer = longer || value.size() > from + width;
+                    *k = keyOf(value, from + width, k->id);
+                }
+                if (longer) {
+                    sortKeys(run, next, from + width, valueOf, less);
+                } else {
+                    std::sort(run, next, [&](const ValueKey& a, const ValueKey& b) {
+                        return less(a.id, b.id);
+                    });
+                }
             }
-            if (longer) {
-                sortKeys(run, end, from + width, valueOf, less);
-            } else {
-                std::sort(run, end,
-                          [&](const ValueKey& a, const ValueKey& b) { return less(a.id, b.id); });
-            }
+            run = next;
         }
-        run = end;
+    };
+    // Runs of equal keys are ordered each apart from the others: those of many keys on two
+    // threads, split where a run ends past the middle.
+    constexpr ptrdiff_t twoThreadKeys = 16384;
+    if (from > 0 || last - first < twoThreadKeys) {
+        orderRuns(first, last);
+        return;
     }
+    auto middle = first + (last - first) / 2;
+    while (middle != last && sameKey(*middle, *(middle - 1)))
+        ++middle;
+    runSideBySide([&] { orderRuns(middle, last); }, [&] { orderRuns(first, middle); });
 }
 
 // Sorts the ids of distinct values by `less`, the order of the bytes `valueOf` gives for them
@@ -595,9 +610,26 @@ const FoldedText& TableData::foldedValues(int column) const
             *folded = *kept;
         folded->bytes.reserve(values.byteSize());
         folded->offsets.reserve(size_t(values.size()) + 1);
-        for (quint32 id = quint32(folded->offsets.size() - 1); id < values.size(); ++id) {
-            appendFolded(folded->bytes, values.at(id));
-            folded->offsets.push_back(quint32(folded->bytes.size()));
+        const auto foldInto = [&](FoldedText& into, quint32 first, quint32 end) {
+            for (quint32 id = first; id < end; ++id) {
+                appendFolded(into.bytes, values.at(id));
+                into.offsets.push_back(quint32(into.bytes.size()));
+            }
+        };
+        // Many values are folded in two halves side by side, the later half then appended.
+        constexpr quint32 twoThreadValues = 16384;
+        const quint32 start = quint32(folded->offsets.size() - 1);
+        if (values.size() - start < twoThreadValues) {
+            foldInto(*folded, start, values.size());
+        } else {
+            const quint32 middle = start + (values.size() - start) / 2;
+            FoldedText later;
+            runSideBySide([&] { foldInto(later, middle, values.size()); },
+                          [&] { foldInto(*folded, start, middle); });
+            const quint32 base = quint32(folded->bytes.size());
+            folded->bytes.append(later.bytes);
+            for (size_t i = 1; i < later.offsets.size(); ++i)
+                folded->offsets.push_back(base + later.offsets[i]);
         }
         slot = std::move(folded);
     }

@@ -161,6 +161,7 @@ private slots:
     void readSomeFields();
     void damageInTheSecondHalf();
     void orderOfManyTexts();
+    void orderOfLongAlikeTexts_data();
     void orderOfLongAlikeTexts();
     void arrangedInOrder();
     void likeOverManyTexts_data();
@@ -327,21 +328,40 @@ void TestParadoxLargeTable::arrangedInOrder()
     }
 }
 
+void TestParadoxLargeTable::orderOfLongAlikeTexts_data()
+{
+    QTest::addColumn<QStringList>("bases");
+    QTest::addColumn<int>("numbers"); // each text also with a number from 1 to this
+    QTest::newRow("one kind")
+        << QStringList{"CAMISA POLO DE VISCOSE BORDADA BRANCA TAMANHO GG MANGA"} << 0;
+    // Tens of thousands of texts, folded and ordered on two threads: alike texts in both halves.
+    QTest::newRow("two kinds, numbered")
+        << QStringList{"CAMISA POLO DE VISCOSE BORDADA BRANCA TAMANHO GG MANGA",
+                       "VESTIDO LONGO DE MALHA BORDADA FLORAL TAMANHO PP MANGA"}
+        << 100;
+}
+
 void TestParadoxLargeTable::orderOfLongAlikeTexts()
 {
     // Descriptions of one kind of product: alike in their first 16, 32 or 48 bytes and more,
     // ending there or just past, told apart further on only by letter case or an accent (a
     // letter of two bytes in UTF-8 before the place, one folded). Rows in the collation's order.
-    const QString base = QStringLiteral("CAMISA POLO DE VISCOSE BORDADA BRANCA TAMANHO GG MANGA");
-    QStringList heads;
-    for (const int length : {15, 16, 17, 31, 32, 33, 48, 49})
-        heads << base.left(length);
-    heads << QString(base).replace(QStringLiteral("BORDADA"), QStringLiteral("BORDÁDA"));
+    QFETCH(QStringList, bases);
+    QFETCH(int, numbers);
     const QStringList tails{"", "0", "1", "10", "A", "a", "Á", "à", " 2", "ÇÃO", "cao"};
     QStringList texts;
-    for (const QString& head : heads) {
-        for (const QString& tail : tails)
-            texts << head + tail << head.toLower() + tail;
+    for (const QString& base : bases) {
+        QStringList heads;
+        for (const int length : {15, 16, 17, 31, 32, 33, 48, 49})
+            heads << base.left(length);
+        heads << QString(base).replace(QStringLiteral("BORDADA"), QStringLiteral("BORDÁDA"));
+        for (const QString& head : heads) {
+            for (const QString& tail : tails) {
+                texts << head + tail << head.toLower() + tail;
+                for (int n = 1; n <= numbers; ++n)
+                    texts << QStringLiteral("%1%2 %3").arg(head, tail).arg(n);
+            }
+        }
     }
     texts << texts.mid(0, 40) << QString() << QString(); // equal texts and NULLs
     std::shuffle(texts.begin(), texts.end(), std::mt19937(7));
