@@ -1,6 +1,6 @@
 #include "ParadoxGroupedSum.h"
 
-#include "ParadoxHugePages.h"
+#include "HugePages.h"
 #include "ParadoxSideBySide.h"
 #include "ParadoxTextFold.h"
 

@@ -1,9 +1,10 @@
-#include "ParadoxHugePages.h"
+#include "HugePages.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <sys/mman.h>
 
-namespace tfx::paradox {
+namespace tfx {
 
 namespace {
 
@@ -11,7 +12,7 @@ constexpr std::uintptr_t hugePage = std::uintptr_t(2) << 20;
 
 } // namespace
 
-void preferHugePages(const void* data, std::size_t bytes)
+void preferHugePages(void* data, std::size_t bytes)
 {
 #ifdef MADV_HUGEPAGE
     const auto begin = reinterpret_cast<std::uintptr_t>(data);
@@ -25,4 +26,14 @@ void preferHugePages(const void* data, std::size_t bytes)
 #endif
 }
 
-} // namespace tfx::paradox
+void readyHeapForLargeData(std::size_t bytes)
+{
+    // A block of that size comes from the top of the heap, which grows for it; freed untouched,
+    // it stays there as the heap's free top, advised, and the next blocks are cut from it.
+    if (void* block = std::malloc(bytes)) {
+        preferHugePages(block, bytes);
+        std::free(block);
+    }
+}
+
+} // namespace tfx
