@@ -1,6 +1,6 @@
 #include "ParadoxGroupedSum.h"
 
-#include "HugePages.h"
+#include "ParadoxHugePages.h"
 #include "ParadoxSideBySide.h"
 #include "ParadoxTextFold.h"
 

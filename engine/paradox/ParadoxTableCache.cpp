@@ -1,7 +1,6 @@
 #include "ParadoxTableCache.h"
 
 #include "EDBEngineError.h"
-#include "HugePages.h"
 #include "ParadoxCipher.h"
 #include "ParadoxTableReader.h"
 
@@ -50,7 +49,6 @@ void TableCache::readAhead(const std::vector<ReadAhead>& tables)
         qint64 work;
     };
     std::vector<Start> starts;
-    qint64 fileBytes = 0;
     for (const ReadAhead& t : tables) {
         if (m_tables.contains(t.path) || m_readingAhead.contains(t.path) ||
             std::any_of(starts.cbegin(), starts.cend(),
@@ -64,15 +62,10 @@ void TableCache::readAhead(const std::vector<ReadAhead>& tables)
                 continue;
             const FieldSet wanted = fieldsAskedFor(t.path, t.fields);
             starts.push_back(Start{&t, wanted, TableReader::decodingWork(header, wanted)});
-            fileBytes += header.fileSize;
         } catch (const EDBEngineError&) {
             // the statement's own read reports it
         }
     }
-    // What the tables decode into is of the order of their files' size: fresh memory, touched
-    // once by the reading threads, taken from huge pages.
-    if (!starts.empty())
-        readyHeapForLargeData(size_t(fileBytes));
     const auto heaviest =
         std::max_element(starts.cbegin(), starts.cend(),
                          [](const Start& a, const Start& b) { return a.work < b.work; });

@@ -1,6 +1,6 @@
 #include "ParadoxTableData.h"
 
-#include "HugePages.h"
+#include "ParadoxHugePages.h"
 #include "ParadoxMemoFile.h"
 #include "ParadoxSideBySide.h"
 #include "ParadoxTextFold.h"

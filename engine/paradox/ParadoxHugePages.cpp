@@ -1,10 +1,9 @@
-#include "HugePages.h"
+#include "ParadoxHugePages.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <sys/mman.h>
 
-namespace tfx {
+namespace tfx::paradox {
 
 namespace {
 
@@ -12,7 +11,7 @@ constexpr std::uintptr_t hugePage = std::uintptr_t(2) << 20;
 
 } // namespace
 
-void preferHugePages(void* data, std::size_t bytes)
+void preferHugePages(const void* data, std::size_t bytes)
 {
 #ifdef MADV_HUGEPAGE
     const auto begin = reinterpret_cast<std::uintptr_t>(data);
@@ -26,14 +25,4 @@ void preferHugePages(void* data, std::size_t bytes)
 #endif
 }
 
-void readyHeapForLargeData(std::size_t bytes)
-{
-    // A block of that size comes from the top of the heap, which grows for it; freed untouched,
-    // it stays there as the heap's free top, advised, and the next blocks are cut from it.
-    if (void* block = std::malloc(bytes)) {
-        preferHugePages(block, bytes);
-        std::free(block);
-    }
-}
-
-} // namespace tfx
+} // namespace tfx::paradox

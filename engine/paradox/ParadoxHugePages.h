@@ -3,14 +3,14 @@
 #include <cstddef>
 #include <vector>
 
-namespace tfx {
+namespace tfx::paradox {
 
 // Asks the kernel to back the 2 MiB stretches of [data, data + bytes) with huge pages when they
 // are first touched. Large arrays filled once from a table (millions of rows) then fault a few
 // dozen times instead of thousands, and lookups at random in them miss the TLB far less. Only
 // advice: where the kernel has no huge pages to give, or none of the range is a whole stretch,
 // nothing changes.
-void preferHugePages(void* data, std::size_t bytes);
+void preferHugePages(const void* data, std::size_t bytes);
 
 // Room for `count` elements at once, on huge pages where it is large.
 template <typename T> void reserveLarge(std::vector<T>& array, std::size_t count)
@@ -19,10 +19,4 @@ template <typename T> void reserveLarge(std::vector<T>& array, std::size_t count
     preferHugePages(array.data(), array.capacity() * sizeof(T));
 }
 
-// Extends the heap by about `bytes` of fresh memory on huge pages, from which the allocations
-// that follow are taken: for tables about to be decoded for the first time, whose columns,
-// dictionaries and orders are thousands of arrays, most of them too small to be advised one by
-// one. Takes effect in a program whose freed memory stays in its heap (see MemoryReuse.h).
-void readyHeapForLargeData(std::size_t bytes);
-
-} // namespace tfx
+} // namespace tfx::paradox
