@@ -155,15 +155,14 @@ void BlockDecoder::finish()
         return;
     // A long run, most of a large table read again after a sale, is copied by two threads, each
     // taking whole fields, about half of the bytes.
-    constexpr size_t manyRows = size_t(1) << 16;
     std::vector<int> decoded;
     for (int c = 0; c < m_header.fields.size(); ++c) {
         if (m_table.decodes(c))
             decoded.push_back(c);
     }
     const std::array<std::vector<int>, 2> fields =
-        m_runCount >= manyRows ? fieldsInHalves(m_header, decoded)
-                               : std::array<std::vector<int>, 2>{decoded, {}};
+        m_runCount >= rowsWorthTwoThreads ? fieldsInHalves(m_header, decoded)
+                                          : std::array<std::vector<int>, 2>{decoded, {}};
     const auto copy = [&](const std::vector<int>& which) {
         for (const int c : which)
             copyRows(c, m_runFirst, m_runCount);

@@ -146,8 +146,7 @@ void sortKeys(std::vector<ValueKey>::iterator first, std::vector<ValueKey>::iter
     };
     // Runs of equal keys are ordered each apart from the others: those of many keys on two
     // threads, split where a run ends past the middle.
-    constexpr ptrdiff_t twoThreadKeys = 16384;
-    if (from > 0 || last - first < twoThreadKeys) {
+    if (from > 0 || size_t(last - first) < valuesWorthTwoThreads) {
         orderRuns(first, last);
         return;
     }
@@ -274,6 +273,9 @@ Storage storageOf(PxType type)
     return Storage::Bytes;
 }
 
+namespace {
+
+// What a row of `field` takes in its column: its NULL flag and its value or id.
 size_t bytesPerRow(const FieldInfo& field)
 {
     switch (storageOf(field.type)) {
@@ -288,6 +290,8 @@ size_t bytesPerRow(const FieldInfo& field)
     }
     return 1;
 }
+
+} // namespace
 
 std::array<std::vector<int>, 2> fieldsInHalves(const TableHeader& header,
                                                const std::vector<int>& fields)
@@ -617,9 +621,8 @@ const FoldedText& TableData::foldedValues(int column) const
             }
         };
         // Many values are folded in two halves side by side, the later half then appended.
-        constexpr quint32 twoThreadValues = 16384;
         const quint32 start = quint32(folded->offsets.size() - 1);
-        if (values.size() - start < twoThreadValues) {
+        if (values.size() - start < valuesWorthTwoThreads) {
             foldInto(*folded, start, values.size());
         } else {
             const quint32 middle = start + (values.size() - start) / 2;
@@ -698,8 +701,6 @@ ColumnData arrange(const ColumnData& c, Storage storage, size_t width,
 
 void TableData::arrangeAll(int orderColumn) const
 {
-    // Rows enough that a second thread pays for itself.
-    constexpr qsizetype rowsArrangedOnTwoThreads = qsizetype(1) << 16;
     std::vector<int> fresh; // neither arranged nor kept from the version before
     for (int c = 0; c < int(columns.size()); ++c) {
         if (!decodes(c))
@@ -709,7 +710,7 @@ void TableData::arrangeAll(int orderColumn) const
             !m_inheritedArranged.contains({orderColumn, c}))
             fresh.push_back(c);
     }
-    if (rowCount >= rowsArrangedOnTwoThreads && fresh.size() > 1) {
+    if (size_t(rowCount) >= rowsWorthTwoThreads && fresh.size() > 1) {
         // Each column is arranged apart from the others, outside the lock: the columns and the
         // order never change once made.
         const std::vector<quint32>& rows = ascendingOrder(orderColumn);

@@ -29,8 +29,6 @@ enum class Storage
     Blob,    // memo and BLOB kinds: the raw record slot (leader + descriptor)
 };
 Storage storageOf(PxType type);
-// What a row of `field` takes in its column: its NULL flag and its value or id.
-size_t bytesPerRow(const FieldInfo& field);
 // `fields` (numbers of `header`'s fields) in two groups of about as many bytes a row each, for
 // two threads that each work through whole columns.
 std::array<std::vector<int>, 2> fieldsInHalves(const TableHeader& header,

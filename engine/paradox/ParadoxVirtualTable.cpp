@@ -321,9 +321,8 @@ void matchEveryValue(const LikePattern& pattern, const FoldedText& folded,
         for (size_t id = first; id < end; ++id)
             matches[id] = pattern.matchesFolded(folded.at(id)) ? 1 : 0;
     };
-    constexpr size_t manyValues = 16384;
     const size_t count = matches.size();
-    if (count < manyValues) {
+    if (count < valuesWorthTwoThreads) {
         matchRange(0, count);
         return;
     }
