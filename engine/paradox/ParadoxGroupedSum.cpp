@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace tfx::paradox {
@@ -159,6 +161,19 @@ GroupedSum::Adder GroupedSum::adderFor(const TableData& table) const
     return Adder{table.columns[size_t(m_fields.value)], m_fields.integerValues};
 }
 
+GroupedSum::Group GroupedSum::newGroup(bool null, std::string_view key)
+{
+    if (m_keyBytes.size() + key.size() > std::numeric_limits<quint32>::max() ||
+        key.size() > std::numeric_limits<quint16>::max())
+        throw std::length_error("keys of a grouped sum");
+    Group group;
+    group.keyBegin = quint32(m_keyBytes.size());
+    group.keySize = quint16(key.size());
+    group.null = null;
+    m_keyBytes.append(key);
+    return group;
+}
+
 GroupedSum::SumCell GroupedSum::cellOf(const Sum& sum) const
 {
     if (sum.values == 0)
@@ -210,6 +225,7 @@ std::shared_ptr<const ResultSet> GroupedSum::resultFor(std::shared_ptr<const Tab
     } catch (...) {
         m_table.reset();
         m_groups.clear();
+        m_keyBytes.clear();
         throw;
     }
     return m_result;
@@ -322,6 +338,9 @@ void GroupedSum::sumWhole(const TableData& table)
     m_groups.clear();
     reserveLarge(m_groups, size_t(std::count_if(sums.cbegin(), sums.cend(),
                                                 [](const PassSum& sum) { return sum.rows > 0; })));
+    const TextDictionary& values = *keys.values;
+    m_keyBytes.clear();
+    m_keyBytes.reserve(values.byteSize());
     std::vector<size_t> again;
     const auto addGroup = [&](quint32 id, bool null, std::string_view key) {
         const PassSum& pass = sums[id];
@@ -337,12 +356,13 @@ void GroupedSum::sumWhole(const TableData& table)
         } else {
             again.push_back(m_groups.size());
         }
-        m_groups.push_back(Group{null, std::string(key), sum});
+        Group group = newGroup(null, key);
+        group.sum = sum;
+        m_groups.push_back(group);
     };
     addGroup(distinct, true, {});
     // The groups in the key's order: their sums and keys lie anywhere in memory, and are
     // fetched a little ahead.
-    const TextDictionary& values = *keys.values;
     constexpr size_t ahead = 16;
     for (size_t i = 0; i < byRank.size(); ++i) {
         if (i + 2 * ahead < byRank.size())
@@ -449,8 +469,8 @@ bool GroupedSum::sumChanges(const TableData& now)
     });
 
     // Where each change falls among the groups.
-    const auto precedes = [](const Group& g, const Change& c) {
-        return compareKeys(g.null, g.key, c.null, c.key) < 0;
+    const auto precedes = [this](const Group& g, const Change& c) {
+        return compareKeys(g.null, keyOf(g), c.null, c.key) < 0;
     };
     std::vector<size_t> at(sorted.size());
     bool groupsStay = true; // no group comes or goes
@@ -461,7 +481,7 @@ bool GroupedSum::sumChanges(const TableData& now)
             m_groups.begin());
         from = at[i];
         const bool found = at[i] < m_groups.size() && !precedes(m_groups[at[i]], c) &&
-                           m_groups[at[i]].null == c.null && m_groups[at[i]].key == c.key;
+                           m_groups[at[i]].null == c.null && keyOf(m_groups[at[i]]) == c.key;
         groupsStay =
             groupsStay && found && m_groups[at[i]].sum.rows + c.added.rows - c.removed.rows > 0;
     }
@@ -496,11 +516,10 @@ bool GroupedSum::sumChanges(const TableData& now)
         };
         for (size_t i = 0; i < sorted.size(); ++i) {
             keep(at[i]);
-            Change& change = sorted[i];
-            Group group{change.null, std::move(change.key), Sum()};
-            if (g < m_groups.size() && m_groups[g].null == group.null &&
-                m_groups[g].key == group.key)
-                group.sum = m_groups[g++].sum;
+            const Change& change = sorted[i];
+            const bool known = g < m_groups.size() && m_groups[g].null == change.null &&
+                               keyOf(m_groups[g]) == change.key;
+            Group group = known ? m_groups[g++] : newGroup(change.null, change.key);
             if (!apply(change, group.sum))
                 return false;
             if (group.sum.rows == 0)
@@ -565,7 +584,7 @@ void GroupedSum::sumAgain(const TableData& table, std::vector<Group>& groups,
         group.sum = Sum();
         if (group.null) {
             groupOf[distinct] = qint32(i);
-        } else if (const auto id = keys.values->find(group.key)) {
+        } else if (const auto id = keys.values->find(keyOf(group))) {
             groupOf[*id] = qint32(i);
         }
     }
@@ -589,7 +608,7 @@ std::shared_ptr<const ResultSet> GroupedSum::resultOf(const QList<Column>& colum
     size_t keyBytes = 0;
     for (const Group& group : m_groups) {
         anyValue = anyValue || group.sum.values > 0;
-        keyBytes += group.key.size();
+        keyBytes += group.keySize;
     }
     // As SQLite's results type an expression column: integers when every value is one.
     const FieldType sumType =
@@ -636,7 +655,7 @@ std::shared_ptr<const ResultSet> GroupedSum::resultOf(const QList<Column>& colum
         sums.reserve(size_t(count));
         for (qsizetype r = first; r < first + count; ++r) {
             const Group& group = m_groups[size_t(r)];
-            keys->bytes += group.key;
+            keys->bytes += keyOf(group);
             keys->ends.push_back(quint32(keys->bytes.size()));
             sums.push_back(cellOf(group.sum));
         }

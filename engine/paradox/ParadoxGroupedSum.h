@@ -56,16 +56,19 @@ private:
     {
         qint64 rows = 0;      // rows of the group that meet the condition
         qint64 values = 0;    // those of them whose value is not NULL
-        bool exact = true;    // every value a multiple of 1/1024, the magnitudes small
         qint64 whole = 0;     // the sum while exact (real values: scaled by 1024)
         qint64 magnitude = 0; // the sum of the scaled magnitudes, while exact (real values)
         double real = 0;      // the values added in the table's order, once not exact
+        bool exact = true;    // every value a multiple of 1/1024, the magnitudes small
     };
+    // A group of the result; its key lies in m_keyBytes. A large table has hundreds of
+    // thousands of groups, made at once when it is summed whole: a few bytes each count.
     struct Group
     {
-        bool null = false;
-        std::string key;
         Sum sum;
+        quint32 keyBegin = 0;
+        quint16 keySize = 0; // a key is at most 255 characters, 765 bytes of UTF-8
+        bool null = false;
     };
     // A sum as its cell shows it: NULL, an integer or a real.
     struct SumCell
@@ -114,12 +117,19 @@ private:
     std::shared_ptr<const ResultSet> resultOf(const QList<Column>& columns,
                                               const ResultSet* previous) const;
     SumCell cellOf(const Sum& sum) const;
+    // A group of `key` with no rows yet, its key added to m_keyBytes.
+    Group newGroup(bool null, std::string_view key);
+    std::string_view keyOf(const Group& group) const
+    {
+        return std::string_view(m_keyBytes).substr(group.keyBegin, group.keySize);
+    }
 
     GroupedSumStatement m_statement;
     bool m_sequentialRealSums;
     std::shared_ptr<const TableData> m_table; // the version the groups were summed from
     Fields m_fields;
     std::vector<Group> m_groups;   // in the key's order: NULL first, then by the text collation
+    std::string m_keyBytes;        // their keys one after another (and those of groups gone)
     std::vector<size_t> m_changed; // the groups whose sums may differ from the result before
     bool m_changedOnly = false;    // and no group came or went
     std::shared_ptr<const ResultSet> m_result;
