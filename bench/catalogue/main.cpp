@@ -8,11 +8,10 @@
 // DIR keeps the generated catalogues between runs, one sub-folder per size (a temporary folder
 // otherwise). Each measurement runs in a process of its own, so that its cold figure starts
 // from nothing read and its peak memory is its own; the first Enter, one Enter where the others
-// are medians, is the median of five processes, taken in turns with native SQLite's. Besides the
-// in-place rewrite of a quantity (sold), each Enter is also timed right after a sale appended to
-// Estoque.DB as the management system writes it (appended: a new record in the last block, or a new
-// block at the end); the stock the screen then shows must have changed by the sale, or the run
-// fails.
+// are medians, is the median of five processes. Besides the in-place rewrite of a quantity
+// (sold), each Enter is also timed right after a sale appended to Estoque.DB as the management
+// system writes it (appended: a new record in the last block, or a new block at the end); the
+// stock the screen then shows must have changed by the sale, or the run fails.
 //
 // --scale F multiplies both sizes. --growth runs the sizes given and four times them, and prints
 // each figure at both sizes with its growth factor (up to 4 is linear). --servers loads the
@@ -73,44 +72,17 @@ QByteArray runChild(const QString& screen, int scenario, const QString& folder, 
     return child.readAllStandardOutput();
 }
 
-struct ScenarioTimes
+// Every figure of one screen and scenario, each from a new process. The first Enter, a single
+// Enter where the others are medians of several, is the median of five processes: on a virtual
+// machine a single first Enter now and then takes up to twice as long, when the host is busy.
+ScreenTimes measureInChildren(const QString& screen, int scenario, const QString& folder)
 {
-    ScreenTimes tarifex;
-    ScreenTimes native;
-};
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Every figure of one scenario for Tarifex and native SQLite, each from a new process. The first
-// Enter, a single Enter where the others are medians of several, is the median of five
-// processes: on a virtual machine a single first Enter now and then takes up to twice as long,
-// when the host is busy. The two screens' first Enters are taken in turns, the one first in a
-// turn changing from turn to turn, so that a slow spell of the host falls on both alike and
-// their ratio stays the program's.
-ScenarioTimes measureInChildren(int scenario, const QString& folder)
-{
-    const QString tarifex = QStringLiteral("tarifex"), native = QStringLiteral("native");
-    ScenarioTimes times{ScreenTimes::fromLine(runChild(tarifex, scenario, folder, false)),
-                        ScreenTimes::fromLine(runChild(native, scenario, folder, false))};
-    QList<double> ours{times.tarifex.coldMs}, theirs{times.native.coldMs};
-    const auto first = [&](const QString& screen) {
-        return runChild(screen, scenario, folder, true).trimmed().toDouble();
-    };
-    for (int turn = 0; turn < 4; ++turn) {
-        if (turn % 2 == 0) {
-            ours << first(tarifex);
-            theirs << first(native);
-        } else {
-            theirs << first(native);
-            ours << first(tarifex);
-        }
-    }
-    times.tarifex.coldMs = median(ours);
-    times.native.coldMs = median(theirs);
+    ScreenTimes times = ScreenTimes::fromLine(runChild(screen, scenario, folder, false));
+    QList<double> firsts{times.coldMs};
+    for (int i = 0; i < 4; ++i)
+        firsts << runChild(screen, scenario, folder, true).trimmed().toDouble();
+    std::sort(firsts.begin(), firsts.end());
+    times.coldMs = firsts[2];
     return times;
 }
 
@@ -171,14 +143,19 @@ void printLine(const char* who, const ScreenTimes& t)
                 fresh.constData(), t.changedMs, t.soldMs, t.appendedMs, t.peakMiB);
 }
 
+struct ScenarioTimes
+{
+    ScreenTimes tarifex;
+    ScreenTimes native;
+};
+
 // Every scenario on the Paradox tables of one size, printed as it goes.
 QList<ScenarioTimes> runParadox(const QString& dir, const Sizes& sizes)
 {
     const QString folder = sizeFolder(dir, sizes);
     BenchData::prepare(folder, sizes.products, sizes.movements);
     std::printf("From Enter to the first %d rows of the grid as text, %d products, %lld "
-                "movements.\nfirst: first Enter in a new process (median of five processes, in "
-                "turns with the other screen's), the "
+                "movements.\nfirst: first Enter in a new process (median of five processes), the "
                 "files it reads dropped from the page cache (each read once just before, so that "
                 "a virtual machine's host holds them alike every time): both tables read whole, "
                 "the work the program does at start-up before its window shows;\nwarm: the same "
@@ -195,8 +172,9 @@ QList<ScenarioTimes> runParadox(const QString& dir, const Sizes& sizes)
     QList<ScenarioTimes> all;
     for (int s = 0; s < scenarios().size(); ++s) {
         std::printf("%s\n", scenarios()[s].name);
-        const ScenarioTimes times = measureInChildren(s, folder);
+        ScenarioTimes times{measureInChildren(QStringLiteral("tarifex"), s, folder), {}};
         printLine("Tarifex (Paradox)", times.tarifex);
+        times.native = measureInChildren(QStringLiteral("native"), s, folder);
         printLine("native SQLite", times.native);
         std::fflush(stdout);
         all << times;
