@@ -190,8 +190,9 @@ private:
     TableCache& m_cache;
     Progress& m_progress;
     std::unique_ptr<TableFile> m_file;
-    QByteArray m_bytes; // the whole file, one version of it
-    FileStamp m_stamp;  // its stamp
+    QByteArray m_bytes;       // the whole file, one version of it
+    FileStamp m_stamp;        // its stamp
+    bool m_unsettled = false; // changed a moment before it was read: a write may have gone on
     std::shared_ptr<TableData> m_table;
     int m_target = -1;
     int m_fieldFrom = 0; // where the field lies in a record
@@ -209,7 +210,7 @@ Outcome PatchAttempt::run()
     checkWritable();
     const qsizetype row = findRow();
     if (row < 0) {
-        if (changedLately(m_stamp))
+        if (m_unsettled || changedLately(m_stamp))
             return Outcome::Again; // perhaps read while a write was under way: read again
         throw EDBEngineError(dbierr::RecordChanged,
                              QStringLiteral("Record changed by another user."));
@@ -242,6 +243,7 @@ bool PatchAttempt::readTable()
     if (!before)
         refuse(dbierr::ReadError, QStringLiteral("Cannot read file."), m_path);
     awaitNextStampTick(*before);
+    const bool unsettled = changedLately(*before);
     auto bytes = m_file->readAll();
     if (m_file->stamp() != before)
         return false; // cut short or written meanwhile
@@ -249,11 +251,13 @@ bool PatchAttempt::readTable()
         refuse(dbierr::ReadError, QStringLiteral("Cannot read file."), m_path);
     m_bytes = *bytes;
     m_stamp = *before;
+    m_unsettled = unsettled;
     try {
         m_table = TableReader::decode(m_bytes, m_path);
     } catch (const EDBEngineError&) {
         // A table caught half written reads as damaged; one that stays so is.
-        if (m_file->stamp() != before || changedLately(*before) || !stillAtPath(*m_file, m_path))
+        if (m_file->stamp() != before || unsettled || changedLately(*before) ||
+            !stillAtPath(*m_file, m_path))
             return false;
         throw;
     }

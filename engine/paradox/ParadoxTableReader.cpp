@@ -253,7 +253,9 @@ FileStamp stampOf(const TableFile& file, const QString& path)
 // Reads with `read` until it gives what one version of the file holds: `read` returns nothing
 // when the file changed meanwhile, and an error it raises counts only once the file stands
 // still. A file that never stands still long enough is a clear error, never rows of two
-// versions.
+// versions. A write that moved the stamp a moment before a read starts may go on during it,
+// however long the read then takes: what a read from then gives is checked as it would be at
+// once.
 template <typename Read> auto readStill(const TableFile& file, const QString& path, Read read)
 {
     QElapsedTimer clock;
@@ -261,11 +263,12 @@ template <typename Read> auto readStill(const TableFile& file, const QString& pa
     for (int attempt = 1;; ++attempt) {
         const FileStamp before = stampOf(file, path);
         awaitNextStampTick(before);
+        const bool unsettled = changedLately(before);
         try {
             if (auto result = read(before))
                 return result;
         } catch (const EDBEngineError&) {
-            if (stampOf(file, path) == before && !changedLately(before))
+            if (stampOf(file, path) == before && !unsettled && !changedLately(before))
                 throw;
         }
         if (clock.elapsed() > busyMs)
@@ -293,6 +296,7 @@ std::shared_ptr<TableData> TableReader::read(const QString& path, const TableDat
 {
     const auto file = openForReading(path);
     return readStill(*file, path, [&](const FileStamp& before) -> std::shared_ptr<TableData> {
+        const bool unsettled = changedLately(before);
         const QByteArray head = readHead(*file, before.size, path);
         const TableHeader header = parseHeader(reinterpret_cast<const uchar*>(head.constData()),
                                                head.size(), before.size, path, FileKind::Table);
@@ -313,7 +317,7 @@ std::shared_ptr<TableData> TableReader::read(const QString& path, const TableDat
         }
         // A write under way since before the read started does not move the stamp.
         if (stampOf(*file, path) != before || !sameHead(*file, head) ||
-            (changedLately(before) && !sameRecords(*table, *file)) ||
+            ((unsettled || changedLately(before)) && !sameRecords(*table, *file)) ||
             stampOf(*file, path) != before)
             return nullptr;
         table->stamp = before;

@@ -10,11 +10,19 @@
 #include "ParadoxTestWriter.h"
 #include "ParadoxTextFold.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
+#include <atomic>
+#include <ctime>
+#include <fcntl.h>
 #include <numeric>
 #include <random>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace tfx;
 using namespace tfx::paradox;
@@ -45,7 +53,7 @@ QVariantList largeRow(int i)
     return {text, i * 0.25, qint64(i), i % 3 ? QStringLiteral("T") : QStringLiteral("F"), raw};
 }
 
-TestTable largeTable(const QByteArray& password, int blockSizeCode)
+TestTable largeTable(const QByteArray& password, int blockSizeCode, int rows = largeRows)
 {
     TestTable t;
     t.fields = {{"Produto", PxType::Alpha, 30},
@@ -55,7 +63,7 @@ TestTable largeTable(const QByteArray& password, int blockSizeCode)
                 {"Raw", PxType::Bytes, 4}};
     t.password = password;
     t.blockSizeCode = blockSizeCode;
-    for (int i = 0; i < largeRows; ++i)
+    for (int i = 0; i < rows; ++i)
         t.rows << largeRow(i);
     return t;
 }
@@ -160,6 +168,8 @@ private slots:
     void readSomeFields_data();
     void readSomeFields();
     void damageInTheSecondHalf();
+    void writeGoingOnAsTheReadStarts_data();
+    void writeGoingOnAsTheReadStarts();
     void orderOfManyTexts();
     void orderOfLongAlikeTexts_data();
     void orderOfLongAlikeTexts();
@@ -274,6 +284,76 @@ void TestParadoxLargeTable::damageInTheSecondHalf()
         QCOMPARE(e.message().section('\n', 0, 0),
                  QStringLiteral("Corrupt file - other than header."));
     }
+}
+
+void TestParadoxLargeTable::writeGoingOnAsTheReadStarts_data()
+{
+    QTest::addColumn<int>("afterMs");
+    for (int ms : {2, 4, 6, 8, 10, 12})
+        QTest::addRow("%d ms in", ms) << ms;
+}
+
+void TestParadoxLargeTable::writeGoingOnAsTheReadStarts()
+{
+    // Another program changed the table a moment before the read starts, and its write goes on
+    // while the table is read, through pages of the file it has mapped and written already: the
+    // time stamps moved when the write started and do not move again. It changes the first
+    // record and the last together. However long the read takes, it gives both as they were or
+    // both as they became, never the first from before and the last from after.
+    QFETCH(int, afterMs);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.DB");
+    const int rows = 4 * largeRows; // a read that takes longer than a moment
+    static const QByteArray bytes = buildTable(largeTable({}, 4, rows)).db;
+    writeFile(path, bytes);
+    const auto layout = TableReader::read(path);
+    const TableHeader& h = layout->header;
+    const DecodedBlock& lastBlock = layout->decodedBlocks.back();
+    const int lastNumber = int(layout->decodedBlocks.size()); // written in the chain's order
+    const qint64 nAt = 30 + 8; // the Long field N, after Produto and Qtd
+    const qint64 firstAt = h.blockOffset(1) + 6 + nAt;
+    const qint64 lastAt =
+        h.blockOffset(lastNumber) + 6 + qint64(lastBlock.count - 1) * h.recordSize + nAt;
+    const auto longAt = [&](qint64 at) { return bytes.mid(at, 4).toHex(); };
+    QCOMPARE(longAt(firstAt), QByteArray("80000000")); // N of row 0: 0
+    QCOMPARE(longAt(lastAt), QByteArray::number(0x80000000u | (rows - 1), 16));
+    const qint64 changed = 777777; // N of both rows once the write is done
+    const uchar changedBytes[4] = {0x80, 0x0B, 0xDE, 0x31};
+
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+    QVERIFY(fd >= 0);
+    void* mapped = ::mmap(nullptr, size_t(bytes.size()), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    QVERIFY(mapped != MAP_FAILED);
+    auto* file = static_cast<volatile uchar*>(mapped);
+    // Writing a byte of each page over with itself starts the write: the stamps move now.
+    file[firstAt] = file[firstAt];
+    file[lastAt] = file[lastAt];
+    struct stat started;
+    QCOMPARE(::fstat(fd, &started), 0);
+    const qint64 startedNs = qint64(started.st_ctim.tv_sec) * 1000000000 + started.st_ctim.tv_nsec;
+    std::atomic<qint64> doneNs{0};
+    std::jthread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+        for (int i = 0; i < 4; ++i) {
+            file[firstAt + i] = changedBytes[i];
+            file[lastAt + i] = changedBytes[i];
+        }
+        struct timespec now;
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        doneNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    });
+    const auto table = TableReader::read(path);
+    writer.join();
+    ::munmap(mapped, size_t(bytes.size()));
+    ::close(fd);
+
+    const qint64 first = table->value(2, 0).toLongLong();
+    const qint64 last = table->value(2, table->rowCount - 1).toLongLong();
+    // A write that takes longer than a moment is seen by the stamps it moves as it goes on.
+    if (doneNs - startedNs > 20000000)
+        QSKIP("the write went on for longer than a write of a whole table takes");
+    QVERIFY2((first == changed) == (last == changed),
+             qPrintable(QStringLiteral("first row %1, last row %2").arg(first).arg(last)));
 }
 
 void TestParadoxLargeTable::orderOfManyTexts()
