@@ -12,9 +12,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
+#include <optional>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace tfx;
@@ -141,6 +147,8 @@ private slots:
     void counterWraps();
     void sameValueWritesNothing();
     void fileServerClockAhead();
+    void writeGoingOnAsThePostReads_data();
+    void writeGoingOnAsThePostReads();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -459,6 +467,82 @@ void TestParadoxWrite::fileServerClockAhead()
     c->updateRecord(fetchUpdate(*c, "007", "Foto", "D:\\fotos\\7.jpg"));
     QCOMPARE(fetchUpdate(*c, "007", "Foto", QVariant()).original.value(7),
              QVariant(QStringLiteral("D:\\fotos\\7.jpg")));
+}
+
+void TestParadoxWrite::writeGoingOnAsThePostReads_data()
+{
+    QTest::addColumn<int>("afterMs");
+    for (int ms : {6, 8, 10})
+        QTest::addRow("%d ms in", ms) << ms;
+}
+
+void TestParadoxWrite::writeGoingOnAsThePostReads()
+{
+    // Another program's write is under way as the post reads the table: it has changed the
+    // record's description and puts it back a moment later, through a page of the file it
+    // mapped and wrote already, so the time stamps moved as it started and do not move again.
+    // However long reading a large table takes, the post reads it again rather than report the
+    // record changed by another user.
+    QFETCH(int, afterMs);
+    TestTable t = products();
+    // Rows enough that reading the table takes longer than a moment.
+    for (int i = 12; i < 60000; ++i) {
+        t.rows << QVariantList{QString::number(i),
+                               QStringLiteral("PRODUTO %1").arg(i),
+                               QVariant(),
+                               10.0 + i,
+                               QVariant(),
+                               QVariant(),
+                               "UN",
+                               QVariant(),
+                               "F",
+                               QVariant(),
+                               QDate(2020, 1, 1),
+                               false};
+    }
+    writeTable(m_dir->path(), "Cad_Produtos", t);
+    TestPasswords passwords;
+    auto c = tfx::paradox::connect(m_dir->path(), passwords, false);
+    const RecordUpdate u = fetchUpdate(*c, "003", "Foto", "x.jpg");
+    const TableHeader h = TableReader::readHeader(m_path, FileKind::Table);
+    const qsizetype at = fieldOffset(h, 1, 3, 1);
+    QCOMPARE(readFile(m_path).mid(at, 9), QByteArray("PRODUTO 3"));
+
+    const size_t size = size_t(QFileInfo(m_path).size());
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR);
+    QVERIFY(fd >= 0);
+    void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    QVERIFY(mapped != MAP_FAILED);
+    auto* file = static_cast<volatile char*>(mapped);
+    file[at] = 'X'; // the write starts: the stamps move now
+    struct stat started;
+    QCOMPARE(::fstat(fd, &started), 0);
+    const qint64 startedNs = qint64(started.st_ctim.tv_sec) * 1000000000 + started.st_ctim.tv_nsec;
+    std::atomic<qint64> doneNs{0};
+    std::optional<QString> failure;
+    {
+        std::jthread writer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+            file[at] = 'P';
+            struct timespec now;
+            ::clock_gettime(CLOCK_REALTIME, &now);
+            doneNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+        });
+        try {
+            c->updateRecord(u);
+        } catch (const EDBEngineError& e) {
+            failure = e.message();
+        }
+    }
+    ::munmap(mapped, size);
+    ::close(fd);
+
+    // A write that takes longer than a moment is seen by the stamps it moves as it goes on.
+    if (doneNs - startedNs > 20000000)
+        QSKIP("the write went on for longer than a write of a whole table takes");
+    QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+    QCOMPARE(fetchUpdate(*c, "003", "Foto", QVariant()).original.value(7),
+             QVariant(QStringLiteral("x.jpg")));
 }
 
 QTEST_APPLESS_MAIN(TestParadoxWrite)
