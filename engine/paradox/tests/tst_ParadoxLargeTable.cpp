@@ -46,7 +46,7 @@ QVariantList largeRow(int i)
     else if (i % 5 == 0)
         text = QStringLiteral("Camisa manga longa %1").arg((i * 31) % 900);
     else
-        text = QStringLiteral("Peça %1").arg((i * 7919) % 6000);
+        text = QStringLiteral("Peça %1").arg((qint64(i) * 7919) % 6000);
     QByteArray raw(4, 'x');
     raw[0] = char(1 + i % 200);
     raw[1] = char(1 + i % 7);
