@@ -254,8 +254,8 @@ FileStamp stampOf(const TableFile& file, const QString& path)
 // when the file changed meanwhile, and an error it raises counts only once the file stands
 // still. A file that never stands still long enough is a clear error, never rows of two
 // versions. A write that moved the stamp a moment before a read starts may go on during it,
-// however long the read then takes: what a read from then gives is checked as it would be at
-// once.
+// however long the read then takes: whether the file changed a moment ago is asked as the read
+// starts, not once it is done.
 template <typename Read> auto readStill(const TableFile& file, const QString& path, Read read)
 {
     QElapsedTimer clock;
