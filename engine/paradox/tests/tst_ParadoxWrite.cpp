@@ -33,7 +33,7 @@ const QString productSql = QStringLiteral(
     "SELECT Produto, Descricao, Aplicacao, Preco_Tabela, Grosso, Referencia, Unidade, Foto\n"
     "FROM Cad_Produtos\nWHERE Inativo = 'F'\n  AND 1 = 1\nORDER BY Descricao");
 
-TestTable products()
+TestTable products(int rows = 12)
 {
     TestTable t;
     t.fields = {{"Produto", PxType::Alpha, 15},    {"Descricao", PxType::Alpha, 80},
@@ -42,7 +42,7 @@ TestTable products()
                 {"Unidade", PxType::Alpha, 10},    {"Foto", PxType::Alpha, 20},
                 {"Inativo", PxType::Alpha, 1},     {"Notas", PxType::Memo, 20},
                 {"Cadastro", PxType::Date, 0},     {"Destaque", PxType::Logical, 0}};
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < rows; ++i) {
         t.rows << QVariantList{QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')),
                                QStringLiteral("PRODUTO %1").arg(i),
                                QVariant(),
@@ -53,7 +53,7 @@ TestTable products()
                                i == 4 ? QVariant("C:\\f\\4.jpg") : QVariant(),
                                "F",
                                "nota",
-                               QDate(2020, 1, 1 + i),
+                               QDate(2020, 1, 1).addDays(i),
                                i % 2 == 0};
     }
     t.blockSizeCode = 4;
@@ -484,22 +484,8 @@ void TestParadoxWrite::writeGoingOnAsThePostReads()
     // However long reading a large table takes, the post reads it again rather than report the
     // record changed by another user.
     QFETCH(int, afterMs);
-    TestTable t = products();
     // Rows enough that reading the table takes longer than a moment.
-    for (int i = 12; i < 60000; ++i) {
-        t.rows << QVariantList{QString::number(i),
-                               QStringLiteral("PRODUTO %1").arg(i),
-                               QVariant(),
-                               10.0 + i,
-                               QVariant(),
-                               QVariant(),
-                               "UN",
-                               QVariant(),
-                               "F",
-                               QVariant(),
-                               QDate(2020, 1, 1),
-                               false};
-    }
+    const TestTable t = products(60000);
     writeTable(m_dir->path(), "Cad_Produtos", t);
     TestPasswords passwords;
     auto c = tfx::paradox::connect(m_dir->path(), passwords, false);
