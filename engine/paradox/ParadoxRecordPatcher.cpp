@@ -181,6 +181,7 @@ private:
     void locate(qsizetype row);
     Outcome write();
     bool isOurs(const QByteArray& record) const;
+    bool holdsWrittenBytes(const QByteArray& record) const;
     bool holdsOurRecord() const;
     bool sameOutsideField(const char* record, const QByteArray& other) const;
     bool repairMisplaced(const QByteArray& blockBefore, const QByteArray& moved);
@@ -404,7 +405,7 @@ Outcome PatchAttempt::write()
         // write, our bytes went into the record now in this place and are taken out again.
         const QByteArray now = recordIn(h, currentBlock(*m_file, h, m_block), m_slot);
         if (!isOurs(now)) {
-            if (now.mid(m_fieldFrom, m_newBytes.size()) != m_newBytes)
+            if (!holdsWrittenBytes(now))
                 return Outcome::Again; // overwritten by the other program: not written
             if (!repairMisplaced(plain, now))
                 refuse(dbierr::WriteError, QStringLiteral("Cannot write file."), m_path);
@@ -470,6 +471,21 @@ bool PatchAttempt::isOurs(const QByteArray& record) const
     if (p.keyBytes > 0)
         return std::memcmp(record.constData(), p.record.constData(), size_t(p.keyBytes)) == 0;
     return sameOutsideField(record.constData(), p.record);
+}
+
+// Whether `record`, now in the place of ours, holds the bytes this try wrote there. Only the
+// bytes of the field that differed from ours went in, so another record moved into the place
+// meanwhile holds them amid bytes of its own field.
+bool PatchAttempt::holdsWrittenBytes(const QByteArray& record) const
+{
+    if (record.size() != m_record.size())
+        return false;
+    for (int i = 0; i < m_newBytes.size(); ++i) {
+        const int at = m_fieldFrom + i;
+        if (m_newBytes[i] != m_record[at] && record[at] != m_newBytes[i])
+            return false;
+    }
+    return true;
 }
 
 bool PatchAttempt::sameOutsideField(const char* a, const QByteArray& b) const

@@ -1,6 +1,7 @@
 // The one write: a field of one record patched in place, with every other byte of the file
 // left as it was, and refusals that leave the file untouched.
 #include "EDBEngineError.h"
+#include "ParadoxBlockChain.h"
 #include "ParadoxCipher.h"
 #include "ParadoxDriver.h"
 #include "ParadoxTableReader.h"
@@ -17,6 +18,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <optional>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -125,6 +127,30 @@ QStringList rowsOf(std::unique_ptr<Cursor> cursor)
     return out;
 }
 
+// Keeps the calling thread on one processor, where the machine has it, until destroyed: two
+// threads racing each other on processors of their own meet at the microsecond.
+class PinnedToProcessor
+{
+public:
+    explicit PinnedToProcessor(int processor)
+    {
+        m_saved = ::sched_getaffinity(0, sizeof m_before, &m_before) == 0;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(processor, &one);
+        ::sched_setaffinity(0, sizeof one, &one);
+    }
+    ~PinnedToProcessor()
+    {
+        if (m_saved)
+            ::sched_setaffinity(0, sizeof m_before, &m_before);
+    }
+
+private:
+    cpu_set_t m_before;
+    bool m_saved = false;
+};
+
 } // namespace
 
 class TestParadoxWrite : public QObject
@@ -149,6 +175,7 @@ private slots:
     void fileServerClockAhead();
     void writeGoingOnAsThePostReads_data();
     void writeGoingOnAsThePostReads();
+    void recordMovedIntoItsPlaceAsThePostWrites();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -529,6 +556,99 @@ void TestParadoxWrite::writeGoingOnAsThePostReads()
     QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
     QCOMPARE(fetchUpdate(*c, "003", "Foto", QVariant()).original.value(7),
              QVariant(QStringLiteral("x.jpg")));
+}
+
+void TestParadoxWrite::recordMovedIntoItsPlaceAsThePostWrites()
+{
+    // Another program that takes no lock moves the records of the first block by one place (the
+    // first taken out and put back at the end) as soon as it sees a post lock its record, on a
+    // processor of its own, so that the move often falls between the post's check and its write. A
+    // post writes only the bytes of the field that differ from the record's, so a record moved into
+    // its place would take those bytes into its own field: they are taken out again, and every
+    // other record keeps every byte it had.
+    TestPasswords passwords;
+    auto c = tfx::paradox::connect(m_dir->path(), passwords, false);
+    const TableHeader h = TableReader::readHeader(m_path, FileKind::Table);
+    const qint64 blockAt = h.blockOffset(1);
+    const auto recordsOf = [&](const QByteArray& file) {
+        QMap<QByteArray, QByteArray> byKey; // Produto's bytes: the record
+        const QByteArray block = file.mid(blockAt, h.blockSize);
+        const int count = recordsInBlock(h, reinterpret_cast<const uchar*>(block.constData()));
+        for (int s = 0; s < count; ++s) {
+            const QByteArray record = block.mid(6 + s * h.recordSize, h.recordSize);
+            byKey.insert(record.left(h.fields[0].length), record);
+        }
+        return byKey;
+    };
+    const QMap<QByteArray, QByteArray> before = recordsOf(readFile(m_path));
+    QCOMPARE(before.size(), 5);
+    const QByteArray ours = before.keys().value(2); // the keys in order: 000 to 004
+    QVERIFY(ours.startsWith("002"));
+
+    std::atomic<bool> armed{false}, moving{false};
+    std::atomic<int> moves{0};
+    std::jthread other([&](std::stop_token stopping) {
+        const PinnedToProcessor pinned(1);
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR);
+        while (fd >= 0 && !stopping.stop_requested()) {
+            struct flock lock = {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            if (!armed || ::fcntl(fd, F_OFD_GETLK, &lock) != 0 || lock.l_type == F_UNLCK)
+                continue;
+            moving = true;
+            QByteArray block(h.blockSize, '\0');
+            if (::pread(fd, block.data(), size_t(block.size()), blockAt) != block.size())
+                break;
+            const int count = recordsInBlock(h, reinterpret_cast<const uchar*>(block.constData()));
+            char* records = block.data() + 6;
+            std::rotate(records, records + h.recordSize, records + count * h.recordSize);
+            if (::pwrite(fd, block.constData(), size_t(block.size()), blockAt) != block.size())
+                break;
+            armed = false;
+            moving = false;
+            ++moves;
+        }
+        moving = false;
+        if (fd >= 0)
+            ::close(fd);
+    });
+
+    const PinnedToProcessor pinned(0);
+    const int fotoAt = h.fields[h.fieldIndex("Foto")].offset;
+    int written = 0;
+    for (int i = 0; i < 60; ++i) {
+        const QByteArray foto = "C:\\f\\2\\p-" + QByteArray::number(100 + i) + ".jpg";
+        armed = true;
+        bool done = false;
+        try {
+            c->updateRecord(fetchUpdate(*c, "002", "Foto", QString::fromLatin1(foto)));
+            done = true;
+            ++written;
+        } catch (const EDBEngineError& e) {
+            QCOMPARE(e.message(), QStringLiteral("Record changed by another user."));
+        }
+        armed = false;
+        // A move still going on once the post is back (its thread held up between reading the
+        // block and writing it) may put back what the post wrote: the other program's doing.
+        const bool lateMove = moving;
+        while (moving)
+            std::this_thread::yield();
+        const QMap<QByteArray, QByteArray> now = recordsOf(readFile(m_path));
+        QCOMPARE(now.keys(), before.keys());
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (it.key() != ours)
+                QVERIFY2(now[it.key()] == it.value(),
+                         qPrintable(QStringLiteral("post %1: the record of %2 changed")
+                                        .arg(i)
+                                        .arg(QString::fromLatin1(it.key().left(3)))));
+        }
+        if (done && !lateMove)
+            QCOMPARE(now[ours].mid(fotoAt, foto.size() + 1), foto + '\0');
+    }
+    other.request_stop();
+    qInfo("%d posts written, %d moves of the records", written, moves.load());
+    QVERIFY(written > 0);
 }
 
 QTEST_APPLESS_MAIN(TestParadoxWrite)
