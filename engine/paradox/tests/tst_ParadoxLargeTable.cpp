@@ -4,25 +4,18 @@
 #include "EDBEngineError.h"
 #include "ParadoxCipher.h"
 #include "ParadoxDriver.h"
+#include "ParadoxMappedWrite.h"
 #include "ParadoxTableReader.h"
 #include "ParadoxTestPasswords.h"
 #include "ParadoxTestValues.h"
 #include "ParadoxTestWriter.h"
 #include "ParadoxTextFold.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
-#include <atomic>
-#include <ctime>
-#include <fcntl.h>
 #include <numeric>
 #include <random>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 using namespace tfx;
 using namespace tfx::paradox;
@@ -320,37 +313,26 @@ void TestParadoxLargeTable::writeGoingOnAsTheReadStarts()
     const qint64 changed = 777777; // N of both rows once the write is done
     const uchar changedBytes[4] = {0x80, 0x0B, 0xDE, 0x31};
 
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
-    QVERIFY(fd >= 0);
-    void* mapped = ::mmap(nullptr, size_t(bytes.size()), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    QVERIFY(mapped != MAP_FAILED);
-    auto* file = static_cast<volatile uchar*>(mapped);
+    MappedWrite write(path);
+    QVERIFY(write.isMapped());
     // Writing a byte of each page over with itself starts the write: the stamps move now.
-    file[firstAt] = file[firstAt];
-    file[lastAt] = file[lastAt];
-    struct stat started;
-    QCOMPARE(::fstat(fd, &started), 0);
-    const qint64 startedNs = qint64(started.st_ctim.tv_sec) * 1000000000 + started.st_ctim.tv_nsec;
-    std::atomic<qint64> doneNs{0};
-    std::jthread writer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+    QVERIFY(write.start([&](volatile uchar* file) {
+        file[firstAt] = file[firstAt];
+        file[lastAt] = file[lastAt];
+    }));
+    write.finishAfter(afterMs, [&](volatile uchar* file) {
         for (int i = 0; i < 4; ++i) {
             file[firstAt + i] = changedBytes[i];
             file[lastAt + i] = changedBytes[i];
         }
-        struct timespec now;
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        doneNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
     });
     const auto table = TableReader::read(path);
-    writer.join();
-    ::munmap(mapped, size_t(bytes.size()));
-    ::close(fd);
+    write.wait();
 
     const qint64 first = table->value(2, 0).toLongLong();
     const qint64 last = table->value(2, table->rowCount - 1).toLongLong();
     // A write that takes longer than a moment is seen by the stamps it moves as it goes on.
-    if (doneNs - startedNs > 20000000)
+    if (write.outlastedAMoment())
         QSKIP("the write went on for longer than a write of a whole table takes");
     QVERIFY2((first == changed) == (last == changed),
              qPrintable(QStringLiteral("first row %1, last row %2").arg(first).arg(last)));

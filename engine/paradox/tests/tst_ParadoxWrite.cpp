@@ -4,6 +4,7 @@
 #include "ParadoxBlockChain.h"
 #include "ParadoxCipher.h"
 #include "ParadoxDriver.h"
+#include "ParadoxMappedWrite.h"
 #include "ParadoxTableReader.h"
 #include "ParadoxTestPasswords.h"
 #include "ParadoxTestValues.h"
@@ -15,12 +16,9 @@
 #include <QtTest>
 #include <atomic>
 #include <csignal>
-#include <ctime>
 #include <fcntl.h>
 #include <optional>
 #include <sched.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -521,37 +519,20 @@ void TestParadoxWrite::writeGoingOnAsThePostReads()
     const qsizetype at = fieldOffset(h, 1, 3, 1);
     QCOMPARE(readFile(m_path).mid(at, 9), QByteArray("PRODUTO 3"));
 
-    const size_t size = size_t(QFileInfo(m_path).size());
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR);
-    QVERIFY(fd >= 0);
-    void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    QVERIFY(mapped != MAP_FAILED);
-    auto* file = static_cast<volatile char*>(mapped);
-    file[at] = 'X'; // the write starts: the stamps move now
-    struct stat started;
-    QCOMPARE(::fstat(fd, &started), 0);
-    const qint64 startedNs = qint64(started.st_ctim.tv_sec) * 1000000000 + started.st_ctim.tv_nsec;
-    std::atomic<qint64> doneNs{0};
+    MappedWrite write(m_path);
+    QVERIFY(write.isMapped());
+    QVERIFY(write.start([&](volatile uchar* file) { file[at] = 'X'; }));
+    write.finishAfter(afterMs, [&](volatile uchar* file) { file[at] = 'P'; });
     std::optional<QString> failure;
-    {
-        std::jthread writer([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
-            file[at] = 'P';
-            struct timespec now;
-            ::clock_gettime(CLOCK_REALTIME, &now);
-            doneNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-        });
-        try {
-            c->updateRecord(u);
-        } catch (const EDBEngineError& e) {
-            failure = e.message();
-        }
+    try {
+        c->updateRecord(u);
+    } catch (const EDBEngineError& e) {
+        failure = e.message();
     }
-    ::munmap(mapped, size);
-    ::close(fd);
+    write.wait();
 
     // A write that takes longer than a moment is seen by the stamps it moves as it goes on.
-    if (doneNs - startedNs > 20000000)
+    if (write.outlastedAMoment())
         QSKIP("the write went on for longer than a write of a whole table takes");
     QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
     QCOMPARE(fetchUpdate(*c, "003", "Foto", QVariant()).original.value(7),
